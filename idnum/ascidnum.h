@@ -1,0 +1,64 @@
+// Resident identity-card numbers of the People's Republic of China: validation and decomposition
+// of the 15-character and the 18-character form. Plain C++ over UTF-16 text; no Qt, no state.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace ascidnum {
+
+// Which form a number has.
+enum class TIDNumType : std::uint8_t { idnum15, idnum18 };
+
+// Sex by the parity of the sex digit: odd is male, even (0 included) is female.
+enum class TSex : std::uint8_t { sexUnknown, sexMale, sexFemale };
+
+// Outcome of the check-character test; the 15-character form has none.
+enum class TChecksumRst : std::uint8_t { csNoChecksum, csChecksumError, csChecksumCorrect };
+
+// What ParseIDNum finds in a well-formed number. The member initialisers are the reset values.
+struct TIDNumInfo {
+  TIDNumType IDNumType = TIDNumType::idnum15;
+  std::u16string RegionCode;  // characters 1 to 6, unchanged
+  std::u16string RegionStr;   // never filled by the parser
+  double BirthDay = 0;        // whole days since 30 December 1899 (day 0); negative before it
+  TSex Sex = TSex::sexUnknown;
+  TChecksumRst ChecksumRst = TChecksumRst::csNoChecksum;
+};
+
+// Raised by CalcCheckCode when one of characters 1 to 17 is not a digit.
+class EConvertError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// True exactly for the ASCII digits '0' to '9'. IsDigitChar(u'7') == true, IsDigitChar(u'７') == false.
+bool IsDigitChar(char16_t c) noexcept;
+
+// True when the text is not empty and every character is an ASCII digit. IsAllDigits(u"") == false.
+bool IsAllDigits(std::u16string_view text) noexcept;
+
+// The ISO 7064 MOD 11-2 check character ('0' to '9' or 'X') of characters 1 to 17 of an
+// 18-character text; character 18 is ignored. Any other length gives a blank (U+0020).
+// Throws EConvertError when one of characters 1 to 17 is not a digit.
+// CalcCheckCode(u"00000020000229123?") == u'2'.
+char16_t CalcCheckCode(std::u16string_view text);
+
+// Resets info, then answers whether text is a well-formed number: length 15 (all digits, year
+// 19yy) or 18 (17 digits and a digit, 'X' or 'x' that matches the check character), with a real
+// proleptic-Gregorian birth date in years 1 to 9999. On true, info holds the number's fields.
+bool ParseIDNum(std::u16string_view text, TIDNumInfo& info) noexcept;
+
+// ParseIDNum on a record of its own: true when text is a well-formed number.
+bool IsValidIDNum(std::u16string_view text) noexcept;
+
+// Whole days from 30 December 1899 to the given proleptic-Gregorian date (not checked).
+// DaysSince18991230(2000, 2, 29) == 36585.
+std::int32_t DaysSince18991230(int year, int month, int day) noexcept;
+
+// True when day is a day of month in year, proleptic Gregorian, years 1 to 9999.
+bool IsValidDate(int year, int month, int day) noexcept;
+
+}  // namespace ascidnum
