@@ -112,6 +112,8 @@ void TUnit1Test::windowIsFixedCentredAndCanOnlyMinimizeOrClose() {
   QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
   QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
   QCOMPARE(form_->windowTitle(), QStringLiteral("Veskaro"));
+  // The query page is large enough for the result box: nothing is cut off.
+  QVERIFY(Control<QWidget>("GroupBox1")->rect().contains(Control<QWidget>("Memo_show")->geometry()));
   // Centred to within the frame's thickness, which the desktop adds only once the window is shown.
   const QPoint offCentre = form_->frameGeometry().center() - form_->screen()->availableGeometry().center();
   const QSize frame = form_->frameGeometry().size() - form_->size();
