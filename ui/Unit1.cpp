@@ -63,18 +63,14 @@ class TMemoLines : public lookup::TLineHolder {
 
   std::size_t LineCount() const override { return static_cast<std::size_t>(document_.blockCount()); }
 
-  // Walks on from the previous block when the lookup asks for the next line, as it does.
+  // The view stays valid until the next call: it shows the holder's copy of the line.
   std::u16string_view LineAt(std::size_t index) const override {
-    const int number = static_cast<int>(index);
-    block_ = block_.isValid() && block_.blockNumber() + 1 == number ? block_.next()
-                                                                     : document_.findBlockByNumber(number);
-    line_ = block_.text();
+    line_ = document_.findBlockByNumber(static_cast<int>(index)).text();
     return ViewOf(line_);
   }
 
  private:
   const QTextDocument& document_;
-  mutable QTextBlock block_;
   mutable QString line_;
 };
 
