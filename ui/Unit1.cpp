@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -98,6 +99,7 @@ void OpenAddress(const QWidget& owner, const QString& address) {
 TForm1::TForm1(QWidget* parent) : QWidget(parent, kWindowFlags), ui(std::make_unique<Ui::TForm1>()) {
   ui->setupUi(this);
   setFont(WindowFont(font()));
+  ui->StatusBar1->setFont(QApplication::font(ui->StatusBar1));  // the desktop's status-bar font
   ui->Memo_Data->setPlainText(JoinedLines(regiontable::LineCount(), regiontable::LineAt));
   ui->EditCardNum->installEventFilter(this);
   move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()).topLeft());
