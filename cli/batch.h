@@ -1,7 +1,6 @@
 // The batch check: one record per input line, written as a JSON line or as tab-separated columns.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,16 +11,19 @@ namespace cli {
 
 // What the batch finds out about one input line.
 struct TBatchRecord {
-  std::string_view line;              // the line's bytes, without its line end
-  std::string error;                  // why the line is no text, e.g. "invalid UTF-8 at byte 3"; else empty
-  bool valid = false;                 // the line is a well-formed identity number
-  ascidnum::TIDNumInfo info;          // its fields, when valid
-  std::optional<std::string> region;  // UTF-8 place name of its region code, when the table has the code
+  std::string_view line;         // the line's bytes, without its line end
+  std::string error;             // why the line is no text, e.g. "invalid UTF-8 at byte 3"; else empty
+  std::u16string text;           // the line as UTF-16 text, when it is text
+  bool valid = false;            // the line is a well-formed identity number
+  ascidnum::TIDNumInfo info;     // its fields, when valid
+  bool regionFound = false;      // when valid: the table has its region code
+  std::string region;            // then the UTF-8 place name of that code
 };
 
-// Judges one line: decodes it as UTF-8 and, when it is text, runs the parser on it and looks the
-// region code up in table. JudgeLine("110101194912310021", table).valid == true.
-TBatchRecord JudgeLine(std::string_view line, const lookup::TLineHolder& table);
+// Judges one line into record, overwriting it but keeping its storage for the next line: decodes
+// the line as UTF-8 and, when it is text, runs the parser on it and looks the region code up in
+// table. After JudgeLine("110101194912310021", table, record), record.valid == true.
+void JudgeLine(std::string_view line, const lookup::TLineHolder& table, TBatchRecord& record);
 
 // Appends bytes as a JSON string with its quotes. Control characters (U+0000 to U+001F, U+007F to
 // U+009F), the quote and the backslash are escaped; other UTF-8 is copied; each byte that starts no

@@ -20,15 +20,22 @@ class TSmallTable : public lookup::TLineHolder {
   std::vector<std::u16string> lines_ = {u"110000\t北京市", u"110101\t北京市东城区", u"110105\t北京市朝阳区"};
 };
 
+// One record reused for every line, as the tool does, so that nothing of a line leaks into the next.
+cli::TBatchRecord& Judged(std::string_view line) {
+  static cli::TBatchRecord record;
+  cli::JudgeLine(line, TSmallTable{}, record);
+  return record;
+}
+
 std::string JsonOf(std::string_view line) {
   std::string out;
-  cli::AppendJsonRecord(out, cli::JudgeLine(line, TSmallTable{}));
+  cli::AppendJsonRecord(out, Judged(line));
   return out;
 }
 
 std::string TsvOf(std::string_view line) {
   std::string out;
-  cli::AppendTsvRecord(out, cli::JudgeLine(line, TSmallTable{}));
+  cli::AppendTsvRecord(out, Judged(line));
   return out;
 }
 
@@ -96,7 +103,7 @@ TEST(BatchRecord, TsvLinesHaveTheHeadersColumnCount) {
 TEST(BatchRecord, UpgradedFifteenCharacterNumbersAreValidEighteenCharacterNumbers) {
   // The upgraded form must pass the parser as the same person: same region, date and sex.
   for (std::string_view number : {"110101800229301"sv, "440106900307441"sv, "000000000228123"sv}) {
-    const cli::TBatchRecord record = cli::JudgeLine(number, TSmallTable{});
+    const cli::TBatchRecord& record = Judged(number);
     ASSERT_TRUE(record.valid) << number;
     std::string json;
     cli::AppendJsonRecord(json, record);

@@ -60,8 +60,9 @@ constexpr const char* kUsage =
 
 // One command-line argument: its bytes for options, file names and messages, and its text.
 struct TArgument {
-  std::string bytes;         // as the system passes it: raw bytes, or UTF-8 on Windows
-  cli::TUtf8Decoding text;   // as UTF-16 text; errorAt is set when the bytes are not UTF-8
+  std::string bytes;                        // as the system passes it: raw bytes, or UTF-8 on Windows
+  std::u16string text;                      // as UTF-16 text
+  std::size_t errorAt = cli::kDecodedWhole; // where the bytes stop being UTF-8, if they do
 };
 
 // The program's arguments after its name. On Windows they come from the wide command line, so
@@ -75,20 +76,25 @@ std::vector<TArgument> CommandLineArguments(int argc, char** argv) {
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   for (int i = 1; wide != nullptr && i < count; ++i) {
     TArgument argument;
-    argument.text.text.assign(reinterpret_cast<const char16_t*>(wide[i]));
-    argument.bytes = cli::EncodeUtf8(argument.text.text);
+    argument.text.assign(reinterpret_cast<const char16_t*>(wide[i]));
+    argument.bytes = cli::EncodeUtf8(argument.text);
     arguments.push_back(std::move(argument));
   }
   LocalFree(wide);
 #else
-  for (int i = 1; i < argc; ++i) arguments.push_back({argv[i], cli::DecodeUtf8(argv[i])});
+  for (int i = 1; i < argc; ++i) {
+    TArgument argument;
+    argument.bytes = argv[i];
+    argument.errorAt = cli::DecodeUtf8(argument.bytes, argument.text);
+    arguments.push_back(std::move(argument));
+  }
 #endif
   return arguments;
 }
 
 std::FILE* OpenForReading(const TArgument& file) {
 #ifdef _WIN32
-  return _wfopen(reinterpret_cast<const wchar_t*>(file.text.text.c_str()), L"rb");
+  return _wfopen(reinterpret_cast<const wchar_t*>(file.text.c_str()), L"rb");
 #else
   return std::fopen(file.bytes.c_str(), "rb");
 #endif
@@ -136,9 +142,10 @@ class TOutput {
 int CheckStream(std::FILE* in, const std::string& name, bool json, TOutput& out) {
   int status = kExitOk;
   std::size_t lineNumber = 0;
+  cli::TBatchRecord record;
   const auto checkLine = [&](std::string_view line) {
     ++lineNumber;
-    const cli::TBatchRecord record = cli::JudgeLine(line, lookup::BuiltInTable());
+    cli::JudgeLine(line, lookup::BuiltInTable(), record);
     if (json) {
       cli::AppendJsonRecord(out.Buffer(), record);
     } else {
@@ -148,6 +155,7 @@ int CheckStream(std::FILE* in, const std::string& name, bool json, TOutput& out)
       std::fprintf(stderr, "%s: %s:%zu: %s\n", kProgram, name.c_str(), lineNumber, record.error.c_str());
       status = kExitBadText;
     }
+    out.WriteWhenFull();
   };
 
   std::vector<char> buffer(kInitialReadBuffer);
@@ -161,7 +169,6 @@ int CheckStream(std::FILE* in, const std::string& name, bool json, TOutput& out)
     filled -= used;
     // A line longer than the buffer: make room for more of it.
     if (filled == buffer.size()) buffer.resize(buffer.size() * 2);
-    out.WriteWhenFull();
   }
   if (std::ferror(in)) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, name.c_str(), std::strerror(errno));
@@ -199,9 +206,9 @@ int RunBatch(const std::vector<TArgument>& files, bool json) {
 int RunLookUp(const std::vector<TArgument>& texts) {
   int status = kExitOk;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (texts[i].text.errorAt != cli::TUtf8Decoding::kNoError) {
+    if (texts[i].errorAt != cli::kDecodedWhole) {
       std::fprintf(stderr, "%s: TEXT %zu is not valid UTF-8 (byte %zu)\n", kProgram, i + 1,
-                   texts[i].text.errorAt + 1);
+                   texts[i].errorAt + 1);
       status = kExitBadText;
     }
   }
@@ -210,8 +217,8 @@ int RunLookUp(const std::vector<TArgument>& texts) {
   TOutput out;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i > 0) out.Buffer() += '\n';
-    for (const std::u16string& line : lookup::LookUp(texts[i].text.text, lookup::BuiltInTable())) {
-      out.Buffer() += cli::EncodeUtf8(line);
+    for (const std::u16string& line : lookup::LookUp(texts[i].text, lookup::BuiltInTable())) {
+      cli::AppendUtf8(out.Buffer(), line);
       out.Buffer() += '\n';
     }
     out.WriteWhenFull();

@@ -12,19 +12,18 @@ namespace cli {
 // point above U+10FFFF or a sequence cut short. Utf8SequenceLength("\xE4\xB8\xAD!") == 3.
 std::size_t Utf8SequenceLength(std::string_view bytes) noexcept;
 
-// The result of DecodeUtf8: the text, and where decoding stopped if the bytes are not UTF-8.
-struct TUtf8Decoding {
-  static constexpr std::size_t kNoError = std::string_view::npos;
-  std::u16string text;                // the whole text; on an error, the part before errorAt
-  std::size_t errorAt = kNoError;     // offset of the first byte that starts no UTF-8 sequence
-};
+// Decodes UTF-8 into text (which it clears first, keeping its storage), rejecting everything
+// Utf8SequenceLength rejects; NUL is a character. Returns kDecodedWhole, or the offset of the
+// first byte that starts no UTF-8 sequence, with text then holding the part before it.
+// DecodeUtf8("a\xC3\xA9", text) == kDecodedWhole with text == u"a\u00E9"; DecodeUtf8("a\xC0\x80", text) == 1.
+inline constexpr std::size_t kDecodedWhole = std::string_view::npos;
+std::size_t DecodeUtf8(std::string_view bytes, std::u16string& text);
 
-// Decodes UTF-8 into UTF-16, rejecting everything Utf8SequenceLength rejects. NUL is a character.
-// DecodeUtf8("a\xC3\xA9").text == u"a\u00E9"; DecodeUtf8("a\xC0\x80").errorAt == 1.
-TUtf8Decoding DecodeUtf8(std::string_view bytes);
+// Appends text to out as UTF-8; a surrogate pair becomes one 4-byte sequence and an unpaired
+// surrogate becomes U+FFFD. AppendUtf8(out, u"\U0001F600") appends "\xF0\x9F\x98\x80".
+void AppendUtf8(std::string& out, std::u16string_view text);
 
-// Encodes UTF-16 as UTF-8; a surrogate pair becomes one 4-byte sequence and an unpaired surrogate
-// becomes U+FFFD. EncodeUtf8(u"\U0001F600") == "\xF0\x9F\x98\x80".
+// text as UTF-8, as AppendUtf8 writes it. EncodeUtf8(u"北") == "\xE5\x8C\x97".
 std::string EncodeUtf8(std::u16string_view text);
 
 }  // namespace cli

@@ -6,7 +6,6 @@ namespace {
 
 using cli::DecodeUtf8;
 using cli::EncodeUtf8;
-using cli::TUtf8Decoding;
 
 struct DecodeCase {
   std::string_view bytes;
@@ -15,7 +14,7 @@ struct DecodeCase {
   const char* why;
 };
 
-constexpr std::size_t kOk = TUtf8Decoding::kNoError;
+constexpr std::size_t kOk = cli::kDecodedWhole;
 
 using namespace std::string_view_literals;
 
@@ -48,9 +47,9 @@ class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTest, AcceptsExactlyWellFormedUtf8) {
   const DecodeCase& c = GetParam();
-  const TUtf8Decoding decoded = DecodeUtf8(c.bytes);
-  EXPECT_EQ(decoded.errorAt, c.errorAt) << c.why;
-  EXPECT_EQ(decoded.text, c.text) << c.why;
+  std::u16string text = u"left over from an earlier line";
+  EXPECT_EQ(DecodeUtf8(c.bytes, text), c.errorAt) << c.why;
+  EXPECT_EQ(text, c.text) << c.why;
 }
 
 void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.why; }
@@ -82,7 +81,8 @@ TEST(DecodeUtf8, EveryTwoByteCombinationAgreesWithSequenceLength) {
       const std::string_view input(bytes, 2);
       const bool expected = (first < 0x80 && second < 0x80) ||
                             (first >= 0xC2 && first <= 0xDF && second >= 0x80 && second <= 0xBF);
-      EXPECT_EQ(DecodeUtf8(input).errorAt == kOk, expected) << first << " " << second;
+      std::u16string text;
+      EXPECT_EQ(DecodeUtf8(input, text) == kOk, expected) << first << " " << second;
     }
   }
 }
