@@ -25,11 +25,23 @@ struct TRun {
   std::string err;
 };
 
-std::string TempPath(const std::string& name) { return testing::TempDir() + "tovrand_lookup_test_" + name; }
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+// A file name of this test process's own, so that test runs side by side do not collide.
+std::string TempPath(const std::string& name) {
+  return testing::TempDir() + "tovrand_lookup_test_" + std::to_string(getpid()) + "_" + name;
 }
+
+// A temporary file with the given bytes, removed again at the end of its scope.
+class TTempFile {
+ public:
+  TTempFile(const std::string& name, const std::string& bytes) : path_(TempPath(name)) {
+    std::ofstream(path_, std::ios::binary) << bytes;
+  }
+  ~TTempFile() { unlink(path_.c_str()); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -64,8 +76,12 @@ TRun RunTool(const std::vector<std::string>& arguments, const std::string& stdin
   int status = 0;
   waitpid(pid, &status, 0);
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (stdoutPath.empty()) run.out = ReadFile(outPath);
+  if (stdoutPath.empty()) {
+    run.out = ReadFile(outPath);
+    unlink(outPath.c_str());
+  }
   run.err = ReadFile(errPath);
+  unlink(errPath.c_str());
   return run;
 }
 
@@ -105,12 +121,11 @@ const std::string kInputTsv =
     "000000200002291232\ttrue\tidnum18\t000000\t\t2000-02-29\t36585\tmale\tcorrect\t\t\n";
 
 TEST(TovrandLookupBatch, JudgesEveryLineAndReportsBadBytesAndUnreadableFiles) {
-  const std::string input = TempPath("input.txt");
-  const std::string second = TempPath("second.txt");
+  const TTempFile inputFile("input.txt", kInput);
+  const TTempFile secondFile("second.txt", "440106900307441\n");
+  const std::string& input = inputFile.Path();
+  const std::string& second = secondFile.Path();
   const std::string missing = TempPath("missing.txt");
-  WriteFile(input, kInput);
-  WriteFile(second, "440106900307441\n");
-  unlink(missing.c_str());
 
   // TSV from standard input: one bad line gives exit status 1 and names its line.
   TRun run = RunTool({"--batch"}, input);
@@ -144,9 +159,8 @@ TEST(TovrandLookupBatch, LongLinesAndManyLinesPassWhole) {
   // A line far longer than the read buffer, then enough lines to fill several output chunks.
   std::string input = std::string(3'000'000, '7') + "\n";
   for (int i = 0; i < 200'000; ++i) input += "110101000101120\n";
-  const std::string path = TempPath("long.txt");
-  WriteFile(path, input);
-  const TRun run = RunTool({"--batch", "--json", path});
+  const TTempFile file("long.txt", input);
+  const TRun run = RunTool({"--batch", "--json", file.Path()});
   EXPECT_EQ(run.exitStatus, 0);
   const std::string first = "{\"text\":\"" + std::string(3'000'000, '7') + "\",\"valid\":false}\n";
   ASSERT_EQ(run.out.compare(0, first.size(), first), 0);
@@ -154,11 +168,10 @@ TEST(TovrandLookupBatch, LongLinesAndManyLinesPassWhole) {
 }
 
 TEST(TovrandLookupBatch, AWriteErrorEndsWithAMessageAndStatus3) {
-  const std::string path = TempPath("many.txt");
   std::string input;
   for (int i = 0; i < 100'000; ++i) input += "110101000101120\n";
-  WriteFile(path, input);
-  const TRun run = RunTool({"--batch", "--json", path}, "/dev/null", "/dev/full");
+  const TTempFile file("many.txt", input);
+  const TRun run = RunTool({"--batch", "--json", file.Path()}, "/dev/null", "/dev/full");
   EXPECT_NE(run.err.find("cannot write the output"), std::string::npos) << run.err;
   EXPECT_EQ(run.exitStatus, 3);
 }
