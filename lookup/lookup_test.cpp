@@ -129,6 +129,22 @@ TEST(LookUp, ReplacesWithoutOverlapOrRescan) {
             (Lines{u"x\taaaaaaaaa", u"y\taaaaaaaaaaaaaa", std::u16string(kInvalidLine)}));
 }
 
+// The key is found at every position of lines of every length up to well past one block of
+// starts, and a key that the line's end cuts short is not.
+TEST(LookUp, FindsTheKeyAtEveryPositionOfEveryLength) {
+  const std::u16string key = u"AB1CD2";
+  for (std::size_t length = key.size(); length <= 40; ++length) {
+    for (std::size_t at = 0; at + key.size() <= length; ++at) {
+      std::u16string line(length, u'-');
+      line.replace(at, key.size(), key);
+      std::u16string cut(line.substr(0, at + key.size() - 1));
+      const TFakeHolder holder{line.c_str(), cut.c_str()};
+      EXPECT_EQ(LookUp(u"ab1cd2", holder), (Lines{line, std::u16string(kInvalidLine)}))
+          << "length " << length << ", key at " << at;
+    }
+  }
+}
+
 TEST(LookUp, EmptyHolderListsNothing) {
   const TFakeHolder holder{};
   EXPECT_EQ(LookUp(u"1", holder), (Lines{std::u16string(kInvalidLine), std::u16string(kNotFoundLine)}));
