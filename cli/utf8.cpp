@@ -5,8 +5,6 @@ namespace {
 
 constexpr char16_t kReplacementChar = 0xFFFD;
 
-bool IsContinuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
-
 bool IsHighSurrogate(char16_t unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -44,36 +42,6 @@ char* WriteCodePoint(char* out, char32_t codePoint) noexcept {
 }
 
 }  // namespace
-
-std::size_t Utf8SequenceLength(std::string_view bytes) noexcept {
-  if (bytes.empty()) return 0;
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  // The allowed range of the second byte keeps out overlong forms, surrogates and > U+10FFFF.
-  std::size_t length = 0;
-  unsigned char secondMin = 0x80;
-  unsigned char secondMax = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) secondMin = 0xA0;
-    if (lead == 0xED) secondMax = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) secondMin = 0x90;
-    if (lead == 0xF4) secondMax = 0x8F;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  if (byte(1) < secondMin || byte(1) > secondMax) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (!IsContinuation(byte(i))) return 0;
-  }
-  return length;
-}
 
 std::size_t DecodeUtf8(std::string_view bytes, std::u16string& text) {
   // Room for the longest result, one code unit per byte; cut to the real length at the end.

@@ -10,7 +10,35 @@ namespace cli {
 // The length in bytes (1 to 4) of the well-formed UTF-8 sequence at the start of bytes, or 0 when
 // it starts with none: a stray continuation byte, an overlong form, an encoded surrogate, a code
 // point above U+10FFFF or a sequence cut short. Utf8SequenceLength("\xE4\xB8\xAD!") == 3.
-std::size_t Utf8SequenceLength(std::string_view bytes) noexcept;
+inline std::size_t Utf8SequenceLength(std::string_view bytes) noexcept {
+  if (bytes.empty()) return 0;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  // The allowed range of the second byte keeps out overlong forms, surrogates and > U+10FFFF.
+  std::size_t length = 0;
+  unsigned char secondMin = 0x80;
+  unsigned char secondMax = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) secondMin = 0xA0;
+    if (lead == 0xED) secondMax = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) secondMin = 0x90;
+    if (lead == 0xF4) secondMax = 0x8F;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  if (byte(1) < secondMin || byte(1) > secondMax) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
 
 // Decodes UTF-8 into text (which it clears first, keeping its storage), rejecting everything
 // Utf8SequenceLength rejects; NUL is a character. Returns kDecodedWhole, or the offset of the
