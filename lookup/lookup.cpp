@@ -5,7 +5,10 @@
 #include "ascidnum.h"
 #include "region_table.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+// SSE2 speeds up the search where the target has it; TOVRAND_LOOKUP_PLAIN keeps the plain loop
+// alone, so that the tests cover it on every machine.
+#if !defined(TOVRAND_LOOKUP_PLAIN) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #include <emmintrin.h>
 #define TOVRAND_LOOKUP_SSE2 1
 #endif

@@ -41,6 +41,8 @@ const LookUpCase kLookUpCases[] = {
     {"ValidNumberOfNoCode", u"710000199003070011", 0, u"", u"", true},
     {"LeadingBlank", u" 110101199003070011", 0, u"", u"", false},
     {"HanProbe", u"北京", 21, u"110000\t北京市", u"110229\t北京市延庆县", false},
+    {"HanProbeAcrossGroups", u"市辖区", 230, u"110100\t北京市市辖区",
+     u"650201\t新疆维吾尔自治区克拉玛依市市辖区", false},
     {"ShortDigitProbe", u"4401", 14, u"440100\t广东省广州市", u"440184\t广东省广州市从化市", false},
     {"OneDigit", u"1", 2209, u"110000\t北京市", u"659001\t新疆维吾尔自治区石河子市", false},
     {"ProvinceRows", u"0000", 31, u"110000\t北京市", u"650000\t新疆维吾尔自治区", false},
