@@ -22,7 +22,7 @@ struct TBatchRecord {
 
 // Judges one line into record, overwriting it but keeping its storage for the next line: decodes
 // the line as UTF-8 and, when it is text, runs the parser on it and looks the region code up in
-// table. After JudgeLine("110101194912310021", table, record), record.valid == true.
+// table. After JudgeLine("110101194912310024", table, record), record.valid == true.
 void JudgeLine(std::string_view line, const lookup::TLineHolder& table, TBatchRecord& record);
 
 // Appends bytes as a JSON string with its quotes. Control characters (U+0000 to U+001F, U+007F to
