@@ -12,6 +12,7 @@
 #else
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
@@ -76,20 +77,36 @@ int RunBatchJson(const std::filesystem::path& input) {
 #endif
 }
 
+// CPU seconds (user and system) of all children waited for so far; 0 where not known.
+double ChildrenCpuSeconds() {
+#ifdef _WIN32
+  return 0;
+#else
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+#endif
+}
+
 void BM_BatchJsonMillionLines(benchmark::State& state) {
   static const TMixFile mixFile;
   if (!mixFile.Written()) {
     state.SkipWithError("cannot write the input file");
     return;
   }
+  const double cpuBefore = ChildrenCpuSeconds();
   for (auto _ : state) {
     if (RunBatchJson(mixFile.Path()) != 0) {
       state.SkipWithError("tovrand-lookup did not exit with status 0");
       return;
     }
   }
-  state.counters["lines_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kLineCount), benchmark::Counter::kIsRate);
+  const double lines = static_cast<double>(state.iterations() * kLineCount);
+  state.counters["lines_per_second"] = benchmark::Counter(lines, benchmark::Counter::kIsRate);
+  // The same per second of the tool's own CPU time: what a machine shared with others still shows.
+  const double cpuSeconds = ChildrenCpuSeconds() - cpuBefore;
+  if (cpuSeconds > 0) state.counters["lines_per_cpu_second"] = lines / cpuSeconds;
 }
 
 BENCHMARK(BM_BatchJsonMillionLines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
