@@ -54,6 +54,10 @@ class TSearchKey {
   // units match, case aside: a cheap filter ahead of StandsAt. Reads text[0] to text[size + 6].
   unsigned CandidateStarts(const char16_t* text) const noexcept;
 
+  // True when the key stands at a start that candidates marks: bit pair j of its low half
+  // stands for text[j], of its high half for text[second + j].
+  bool StandsAtAny(const char16_t* text, std::size_t second, unsigned candidates) const noexcept;
+
   // A unit u matches key unit k, case aside, when (u | caseBit) == target: for a letter k the
   // case bit is 0x20 and the target the lower-case letter; otherwise they are 0 and k.
   __m128i firstCaseBit_, firstTarget_, lastCaseBit_, lastTarget_;
@@ -89,6 +93,14 @@ unsigned TSearchKey::CandidateStarts(const char16_t* text) const noexcept {
   const __m128i lastMatches = _mm_cmpeq_epi16(_mm_or_si128(atLast, lastCaseBit_), lastTarget_);
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstMatches, lastMatches)));
 }
+
+bool TSearchKey::StandsAtAny(const char16_t* text, std::size_t second, unsigned candidates) const noexcept {
+  for (std::size_t j = 0; j < 2 * kBlockStarts; ++j) {
+    const std::size_t start = j < kBlockStarts ? j : second + j - kBlockStarts;
+    if ((candidates >> (2 * j) & 1u) != 0 && StandsAt(text + start)) return true;
+  }
+  return false;
+}
 #endif
 
 bool TSearchKey::OccursIn(std::u16string_view line) const noexcept {
@@ -97,18 +109,18 @@ bool TSearchKey::OccursIn(std::u16string_view line) const noexcept {
   const char16_t* text = line.data();
   std::size_t start = 0;
 #ifdef TOVRAND_LOOKUP_SSE2
-  // Whole blocks of starts, the final one moved back to end at the last start (the overlap is
-  // harmless); a line with fewer starts than a block takes the plain loop below.
+  // The first block and the final one, moved back to end at the last start (any overlap is
+  // harmless), are tested together with one branch; that covers lines of up to 16 starts, nearly
+  // all of the table. Longer lines add the blocks between. Fewer starts take the plain loop.
   if (starts >= kBlockStarts) {
-    for (;; start += kBlockStarts) {
-      const bool finalBlock = start + kBlockStarts >= starts;
-      if (finalBlock) start = starts - kBlockStarts;
-      const unsigned candidates = CandidateStarts(text + start);
-      for (std::size_t offset = 0; candidates != 0 && offset < kBlockStarts; ++offset) {
-        if ((candidates >> (2 * offset) & 1u) != 0 && StandsAt(text + start + offset)) return true;
-      }
-      if (finalBlock) return false;
+    const std::size_t finalStart = starts - kBlockStarts;
+    const unsigned candidates = CandidateStarts(text) | CandidateStarts(text + finalStart) << 16;
+    if (candidates != 0 && StandsAtAny(text, finalStart, candidates)) return true;
+    for (start = kBlockStarts; start < finalStart; start += kBlockStarts) {
+      const unsigned between = CandidateStarts(text + start);
+      if (between != 0 && StandsAtAny(text + start, 0, between)) return true;
     }
+    return false;
   }
 #endif
   for (; start < starts; ++start) {
