@@ -71,8 +71,20 @@ bool IsValidDate(int year, int month, int day) noexcept {
          day <= DaysInMonth(year, month);
 }
 
-bool ParseIDNum(std::u16string_view text, TIDNumInfo& info) noexcept {
-  info = TIDNumInfo{};
+namespace {
+
+// What a well-formed number holds besides its region code.
+struct TNumberParts {
+  TIDNumType type = TIDNumType::idnum15;
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  TSex sex = TSex::sexUnknown;
+};
+
+// Tests the form, the characters, the birth date and the check character of text, in that
+// order; true when all pass, with the number's parts.
+bool ReadNumber(std::u16string_view text, TNumberParts& parts) noexcept {
   const std::size_t length = text.size();
   if (length != 15 && length != 18) return false;
 
@@ -82,34 +94,43 @@ bool ParseIDNum(std::u16string_view text, TIDNumInfo& info) noexcept {
     if (!IsAllDigits(text.substr(0, 17)) || !(IsDigitChar(last) || last == u'X' || last == u'x')) {
       return false;
     }
-    info.IDNumType = TIDNumType::idnum18;
-  } else {
-    if (!IsAllDigits(text)) return false;
-    info.IDNumType = TIDNumType::idnum15;
-    info.ChecksumRst = TChecksumRst::csNoChecksum;
+  } else if (!IsAllDigits(text)) {
+    return false;
   }
-  info.RegionCode.assign(text.substr(0, 6));
+  parts.type = is18 ? TIDNumType::idnum18 : TIDNumType::idnum15;
 
-  const int year = is18 ? DecimalValue(text.substr(6, 4)) : 1900 + DecimalValue(text.substr(6, 2));
+  parts.year = is18 ? DecimalValue(text.substr(6, 4)) : 1900 + DecimalValue(text.substr(6, 2));
   const std::size_t monthAt = is18 ? 10 : 8;
-  const int month = DecimalValue(text.substr(monthAt, 2));
-  const int day = DecimalValue(text.substr(monthAt + 2, 2));
-  if (!IsValidDate(year, month, day)) return false;
-  info.BirthDay = DaysSince18991230(year, month, day);
+  parts.month = DecimalValue(text.substr(monthAt, 2));
+  parts.day = DecimalValue(text.substr(monthAt + 2, 2));
+  if (!IsValidDate(parts.year, parts.month, parts.day)) return false;
 
   const char16_t sexDigit = text[is18 ? 16 : 14];
-  info.Sex = DigitValue(sexDigit) % 2 == 1 ? TSex::sexMale : TSex::sexFemale;
+  parts.sex = DigitValue(sexDigit) % 2 == 1 ? TSex::sexMale : TSex::sexFemale;
 
-  if (!is18) return true;
   // Characters 1 to 17 are digits here, so CalcCheckCode cannot throw.
-  if (CalcCheckCode(text) != ToUpperAscii(text[17])) return false;
-  info.ChecksumRst = TChecksumRst::csChecksumCorrect;
+  return !is18 || CalcCheckCode(text) == ToUpperAscii(text[17]);
+}
+
+}  // namespace
+
+bool ParseIDNum(std::u16string_view text, TIDNumInfo& info) noexcept {
+  info = TIDNumInfo{};
+  TNumberParts parts;
+  if (!ReadNumber(text, parts)) return false;
+  info.IDNumType = parts.type;
+  info.RegionCode.assign(text.substr(0, 6));
+  info.BirthDay = DaysSince18991230(parts.year, parts.month, parts.day);
+  info.Sex = parts.sex;
+  info.ChecksumRst = parts.type == TIDNumType::idnum18 ? TChecksumRst::csChecksumCorrect
+                                                       : TChecksumRst::csNoChecksum;
   return true;
 }
 
 bool IsValidIDNum(std::u16string_view text) noexcept {
-  TIDNumInfo info;
-  return ParseIDNum(text, info);
+  // The same answer as ParseIDNum, without filling a record that nobody reads.
+  TNumberParts parts;
+  return ReadNumber(text, parts);
 }
 
 }  // namespace ascidnum

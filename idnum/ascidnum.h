@@ -51,7 +51,7 @@ char16_t CalcCheckCode(std::u16string_view text);
 // proleptic-Gregorian birth date in years 1 to 9999. On true, info holds the number's fields.
 bool ParseIDNum(std::u16string_view text, TIDNumInfo& info) noexcept;
 
-// ParseIDNum on a record of its own: true when text is a well-formed number.
+// The answer ParseIDNum gives for text, without a record: true when text is a well-formed number.
 bool IsValidIDNum(std::u16string_view text) noexcept;
 
 // Whole days from 30 December 1899 to the given proleptic-Gregorian date (not checked).

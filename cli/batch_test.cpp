@@ -1,0 +1,121 @@
+#include "batch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// A three-line table: enough to show a listed code, an unlisted one and a name with Han text.
+class TSmallTable : public lookup::TLineHolder {
+ public:
+  std::size_t LineCount() const override { return lines_.size(); }
+  std::u16string_view LineAt(std::size_t index) const override { return lines_[index]; }
+
+ private:
+  std::vector<std::u16string> lines_ = {u"110000\t北京市", u"110101\t北京市东城区", u"110105\t北京市朝阳区"};
+};
+
+// One record reused for every line, as the tool does, so that nothing of a line leaks into the next.
+cli::TBatchRecord& Judged(std::string_view line) {
+  static cli::TBatchRecord record;
+  cli::JudgeLine(line, TSmallTable{}, record);
+  return record;
+}
+
+std::string JsonOf(std::string_view line) {
+  std::string out;
+  cli::AppendJsonRecord(out, Judged(line));
+  return out;
+}
+
+std::string TsvOf(std::string_view line) {
+  std::string out;
+  cli::AppendTsvRecord(out, Judged(line));
+  return out;
+}
+
+struct RecordCase {
+  std::string_view line;
+  std::string_view json;
+  std::string_view tsv;
+};
+
+const RecordCase kRecordCases[] = {
+    {"110101000101120"sv,
+     "{\"text\":\"110101000101120\",\"valid\":true,\"type\":\"idnum15\",\"region_code\":\"110101\","
+     "\"region\":\"北京市东城区\",\"birth_date\":\"1900-01-01\",\"birth_day\":2,\"sex\":\"female\","
+     "\"checksum\":\"none\",\"upgraded\":\"110101190001011201\"}\n"sv,
+     "110101000101120\ttrue\tidnum15\t110101\t北京市东城区\t1900-01-01\t2\tfemale\tnone\t110101190001011201\t\n"sv},
+    {"11010519491231002x"sv,
+     "{\"text\":\"11010519491231002x\",\"valid\":true,\"type\":\"idnum18\",\"region_code\":\"110105\","
+     "\"region\":\"北京市朝阳区\",\"birth_date\":\"1949-12-31\",\"birth_day\":18263,\"sex\":\"female\","
+     "\"checksum\":\"correct\"}\n"sv,
+     "11010519491231002x\ttrue\tidnum18\t110105\t北京市朝阳区\t1949-12-31\t18263\tfemale\tcorrect\t\t\n"sv},
+    {"000000000101010014"sv,
+     "{\"text\":\"000000000101010014\",\"valid\":true,\"type\":\"idnum18\",\"region_code\":\"000000\","
+     "\"region\":null,\"birth_date\":\"0001-01-01\",\"birth_day\":-693593,\"sex\":\"male\","
+     "\"checksum\":\"correct\"}\n"sv,
+     "000000000101010014\ttrue\tidnum18\t000000\t\t0001-01-01\t-693593\tmale\tcorrect\t\t\n"sv},
+    {"11010519491231002X "sv,
+     "{\"text\":\"11010519491231002X \",\"valid\":false}\n"sv,
+     "11010519491231002X \tfalse\t\t\t\t\t\t\t\t\t\n"sv},
+    {""sv, "{\"text\":\"\",\"valid\":false}\n"sv, "\tfalse\t\t\t\t\t\t\t\t\t\n"sv},
+    {"1101051949123100\t2X"sv,
+     "{\"text\":\"1101051949123100\\t2X\",\"valid\":false}\n"sv,
+     "1101051949123100\\t2X\tfalse\t\t\t\t\t\t\t\t\t\n"sv},
+    {"q\"\\/\x01\x1F\x7F\b\f\r\n"sv,
+     "{\"text\":\"q\\\"\\\\/\\u0001\\u001F\\u007F\\b\\f\\r\\n\",\"valid\":false}\n"sv,
+     "q\"\\\\/\\x01\\x1F\\x7F\\x08\\x0C\\r\\n\tfalse\t\t\t\t\t\t\t\t\t\n"sv},
+    {"\0\xC2\x85\xC2\xA0\xE4\xB8\xAD\xF0\x9F\x98\x80"sv,
+     "{\"text\":\"\\u0000\\u0085\xC2\xA0\xE4\xB8\xAD\xF0\x9F\x98\x80\",\"valid\":false}\n"sv,
+     "\\x00\\xC2\\x85\xC2\xA0\xE4\xB8\xAD\xF0\x9F\x98\x80\tfalse\t\t\t\t\t\t\t\t\t\n"sv},
+    {"1\xFF\xC0\x80" "2"sv,
+     "{\"text\":\"1\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "2\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 2\"}\n"sv,
+     "1\\xFF\\xC0\\x80" "2\tfalse\t\t\t\t\t\t\t\t\tinvalid UTF-8 at byte 2\n"sv},
+    {"11010119800229301\xE6"sv,
+     "{\"text\":\"11010119800229301\xEF\xBF\xBD\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 18\"}\n"sv,
+     "11010119800229301\\xE6\tfalse\t\t\t\t\t\t\t\t\tinvalid UTF-8 at byte 18\n"sv},
+};
+
+TEST(BatchRecord, JsonAndTsvOfEachKindOfLine) {
+  for (const RecordCase& c : kRecordCases) {
+    const std::string shown = testing::PrintToString(std::string(c.line));
+    EXPECT_EQ(JsonOf(c.line), c.json) << shown;
+    EXPECT_EQ(TsvOf(c.line), c.tsv) << shown;
+  }
+}
+
+TEST(BatchRecord, TsvLinesHaveTheHeadersColumnCount) {
+  const auto columnsOf = [](std::string_view line) { return std::count(line.begin(), line.end(), '\t') + 1; };
+  const auto header = cli::TsvHeader();
+  ASSERT_EQ(header.back(), '\n');
+  for (const RecordCase& c : kRecordCases) {
+    EXPECT_EQ(columnsOf(c.tsv), columnsOf(header)) << c.tsv;
+    EXPECT_EQ(std::count(c.tsv.begin(), c.tsv.end(), '\n'), 1) << c.tsv;
+  }
+}
+
+TEST(BatchRecord, UpgradedFifteenCharacterNumbersAreValidEighteenCharacterNumbers) {
+  // The upgraded form must pass the parser as the same person: same region, date and sex.
+  for (std::string_view number : {"110101800229301"sv, "440106900307441"sv, "000000000228123"sv}) {
+    const cli::TBatchRecord& record = Judged(number);
+    ASSERT_TRUE(record.valid) << number;
+    std::string json;
+    cli::AppendJsonRecord(json, record);
+    const std::size_t at = json.find("\"upgraded\":\"") + 12;
+    const std::string upgraded = json.substr(at, 18);
+    const std::u16string upgraded16(upgraded.begin(), upgraded.end());
+    ascidnum::TIDNumInfo info;
+    ASSERT_TRUE(ascidnum::ParseIDNum(upgraded16, info)) << upgraded;
+    EXPECT_EQ(info.RegionCode, record.info.RegionCode);
+    EXPECT_EQ(info.BirthDay, record.info.BirthDay);
+    EXPECT_EQ(info.Sex, record.info.Sex);
+  }
+}
+
+}  // namespace

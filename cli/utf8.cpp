@@ -1,0 +1,103 @@
+#include "utf8.h"
+
+namespace cli {
+namespace {
+
+constexpr char16_t kReplacementChar = 0xFFFD;
+
+bool IsHighSurrogate(char16_t unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The code point of a sequence that Utf8SequenceLength has accepted with the given length.
+char32_t CodePointOf(std::string_view bytes, std::size_t length) noexcept {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  switch (length) {
+    case 1: return byte(0);
+    case 2: return (char32_t{byte(0) & 0x1Fu} << 6) | (byte(1) & 0x3Fu);
+    case 3: return (char32_t{byte(0) & 0x0Fu} << 12) | (char32_t{byte(1) & 0x3Fu} << 6) | (byte(2) & 0x3Fu);
+    default:
+      return (char32_t{byte(0) & 0x07u} << 18) | (char32_t{byte(1) & 0x3Fu} << 12) |
+             (char32_t{byte(2) & 0x3Fu} << 6) | (byte(3) & 0x3Fu);
+  }
+}
+
+// Writes the UTF-8 form of codePoint at out and returns the position after it.
+char* WriteCodePoint(char* out, char32_t codePoint) noexcept {
+  if (codePoint < 0x80) {
+    *out++ = static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
+    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
+    *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
+    *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::size_t DecodeUtf8(std::string_view bytes, std::u16string& text) {
+  // Room for the longest result, one code unit per byte; cut to the real length at the end.
+  text.resize(bytes.size());
+  char16_t* const begin = text.data();
+  char16_t* out = begin;
+  std::size_t at = 0;
+  std::size_t errorAt = kDecodedWhole;
+  while (at < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      *out++ = static_cast<char16_t>(bytes[at++]);
+      continue;
+    }
+    const std::string_view rest = bytes.substr(at);
+    const std::size_t length = Utf8SequenceLength(rest);
+    if (length == 0) {
+      errorAt = at;
+      break;
+    }
+    const char32_t codePoint = CodePointOf(rest, length);
+    if (codePoint < 0x10000) {
+      *out++ = static_cast<char16_t>(codePoint);
+    } else {
+      *out++ = static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+    }
+    at += length;
+  }
+  text.resize(out - begin);
+  return errorAt;
+}
+
+void AppendUtf8(std::string& out, std::u16string_view text) {
+  // Room for the longest result, three bytes per code unit; cut to the real length at the end.
+  const std::size_t start = out.size();
+  out.resize(start + 3 * text.size());
+  char* const begin = out.data();
+  char* end = begin + start;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      end = WriteCodePoint(end, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      ++i;
+    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      end = WriteCodePoint(end, kReplacementChar);
+    } else {
+      end = WriteCodePoint(end, unit);
+    }
+  }
+  out.resize(end - begin);
+}
+
+std::string EncodeUtf8(std::u16string_view text) {
+  std::string out;
+  AppendUtf8(out, text);
+  return out;
+}
+
+}  // namespace cli

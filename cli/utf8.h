@@ -1,0 +1,57 @@
+// UTF-8 and UTF-16 conversions for the command-line tool, strict in what they accept.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// The length in bytes (1 to 4) of the well-formed UTF-8 sequence at the start of bytes, or 0 when
+// it starts with none: a stray continuation byte, an overlong form, an encoded surrogate, a code
+// point above U+10FFFF or a sequence cut short. Utf8SequenceLength("\xE4\xB8\xAD!") == 3.
+inline std::size_t Utf8SequenceLength(std::string_view bytes) noexcept {
+  if (bytes.empty()) return 0;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  // The allowed range of the second byte keeps out overlong forms, surrogates and > U+10FFFF.
+  std::size_t length = 0;
+  unsigned char secondMin = 0x80;
+  unsigned char secondMax = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) secondMin = 0xA0;
+    if (lead == 0xED) secondMax = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) secondMin = 0x90;
+    if (lead == 0xF4) secondMax = 0x8F;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  if (byte(1) < secondMin || byte(1) > secondMax) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// Decodes UTF-8 into text (which it clears first, keeping its storage), rejecting everything
+// Utf8SequenceLength rejects; NUL is a character. Returns kDecodedWhole, or the offset of the
+// first byte that starts no UTF-8 sequence, with text then holding the part before it.
+// DecodeUtf8("a\xC3\xA9", text) == kDecodedWhole with text == u"a\u00E9"; DecodeUtf8("a\xC0\x80", text) == 1.
+inline constexpr std::size_t kDecodedWhole = std::string_view::npos;
+std::size_t DecodeUtf8(std::string_view bytes, std::u16string& text);
+
+// Appends text to out as UTF-8; a surrogate pair becomes one 4-byte sequence and an unpaired
+// surrogate becomes U+FFFD. AppendUtf8(out, u"\U0001F600") appends "\xF0\x9F\x98\x80".
+void AppendUtf8(std::string& out, std::u16string_view text);
+
+// text as UTF-8, as AppendUtf8 writes it. EncodeUtf8(u"北") == "\xE5\x8C\x97".
+std::string EncodeUtf8(std::u16string_view text);
+
+}  // namespace cli
