@@ -400,7 +400,9 @@ void TSkinFrame::paintEvent(QPaintEvent*) {
   p.fillRect(r, QColor::fromRgb(active ? m.TitleBottom : m.InactiveTitleBottom));
   p.setPen(QColor::fromRgb(m.BorderOuter));
   p.drawRect(r.adjusted(0, 0, -1, -1));
-  // A dark line around the client area sets it into the border.
+  // A dark line around the client area sets it into the border. The client, now a child, paints
+  // no window background of its own: the frame lays it in the client's colour.
   const QRect client(ClientOffset(), client_ ? client_->size() : QSize());
   p.drawRect(client.adjusted(-1, -1, 0, 0));
+  if (client_) p.fillRect(client, client_->palette().window());
 }
