@@ -115,8 +115,10 @@ void TUnit1Test::windowIsFixedCentredAndCanOnlyMinimizeOrClose() {
   // The query page is large enough for the result box: nothing is cut off.
   QVERIFY(Control<QWidget>("GroupBox1")->rect().contains(Control<QWidget>("Memo_show")->geometry()));
   // Centred to within the frame's thickness, which the desktop adds only once the window is shown.
-  const QPoint offCentre = form_->frameGeometry().center() - form_->screen()->availableGeometry().center();
-  const QSize frame = form_->frameGeometry().size() - form_->size();
+  // The skin's frame is the window that holds the form.
+  const QWidget* window = form_->window();
+  const QPoint offCentre = window->frameGeometry().center() - form_->screen()->availableGeometry().center();
+  const QSize frame = window->frameGeometry().size() - form_->size();
   QVERIFY2(qAbs(offCentre.x()) <= frame.width() && qAbs(offCentre.y()) <= frame.height(),
            qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
 }
@@ -323,7 +325,7 @@ void TUnit1Test::exitButtonAndCloseBoxEndTheWindow() {
   if (byButton)
     QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
   else
-    QVERIFY(form_->windowHandle()->close());
+    QVERIFY(form_->window()->windowHandle()->close());
   QVERIFY(!form_->isVisible());
 }
 
