@@ -193,6 +193,9 @@ TSkinFrame::TSkinFrame(QWidget* client)
       titleBar_(new TSkinTitleBar(this)) {
   setObjectName(QStringLiteral("SkinFrame"));
   ownFonts_ = OwnFonts(client);
+  auto* style = new TSkinStyle;
+  style->setParent(this);
+  setStyle(style);
   setStyleSheet(SkinStyleSheet());
   setWindowTitle(client->windowTitle());
   if (client->testAttribute(Qt::WA_SetWindowIcon)) setWindowIcon(client->windowIcon());

@@ -1,5 +1,42 @@
 #include "skinstyle.h"
 
+#include <QApplication>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QTabBar>
+
+namespace {
+
+// Where a skinned control shows its focus rectangle: inside the edge of a button or of the
+// current tab, elsewhere where the style asks.
+QRect FocusRectOf(const QWidget* widget, const QRect& asked) {
+  if (qobject_cast<const QPushButton*>(widget)) return widget->rect().adjusted(3, 3, -4, -4);
+  if (const auto* tabs = qobject_cast<const QTabBar*>(widget); tabs && tabs->currentIndex() >= 0)
+    return tabs->tabRect(tabs->currentIndex()).adjusted(5, 5, -6, -4);
+  return asked;
+}
+
+}  // namespace
+
+TSkinStyle::TSkinStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+void TSkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                               QPainter* painter, const QWidget* widget) const {
+  if (element != PE_FrameFocusRect || !widget || !widget->property(SkinnedProperty).toBool()) {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    return;
+  }
+  painter->save();
+  QPen dotted(QColor(0x1c, 0x38, 0x5c), 1, Qt::DotLine);
+  painter->setPen(dotted);
+  painter->setBrush(Qt::NoBrush);
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->drawRect(FocusRectOf(widget, option->rect));
+  painter->restore();
+}
+
 const TSkinMetrics& SkinMetrics() {
   static const TSkinMetrics metrics{
       28, 4, 27, 19, 3,
@@ -33,7 +70,6 @@ QPushButton[skinned="true"]:pressed {
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #c3d4ea, stop:1 #dfe8f4);
 }
 QPushButton[skinned="true"]:default { border-color: #2f6db5; }
-QPushButton[skinned="true"]:focus { outline: 1px dotted #1c385c; }
 QPushButton[skinned="true"]:disabled {
   color: #8c98a8; border-color: #b7c2cf; background: #eef1f5;
 }
@@ -95,7 +131,6 @@ QTabBar[skinned="true"]::tab:selected {
   margin-top: 0; border-bottom-color: #f6f8fb; background: #f6f8fb;
   border-top: 2px solid #2f6db5;
 }
-QTabBar[skinned="true"]:focus { outline: 1px dotted #1c385c; }
 
 QStatusBar[skinned="true"] {
   border-top: 1px solid #9fb0c6;

@@ -1,6 +1,7 @@
 // Renders the test window with the skin to a PNG, for looking at the skin without a desktop:
-//   QT_QPA_PLATFORM=offscreen skin_preview out.png [page]
-// `page` 1 shows the second tab page; the focus rests in the first edit either way.
+//   QT_QPA_PLATFORM=offscreen skin_preview out.png [page [focus]]
+// `page` 1 shows the second tab page; `focus` names the control that has the focus
+// (default EditCardNum).
 #include <QApplication>
 #include <QTabWidget>
 #include <QTest>
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
   form.show();
   form.window()->activateWindow();
   if (!QTest::qWaitForWindowActive(form.window())) return 1;
-  ui.EditCardNum->setFocus();
+  const QString focus = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("EditCardNum");
+  if (auto* control = form.findChild<QWidget*>(focus)) control->setFocus(Qt::TabFocusReason);
   ui.Button1->setDefault(true);
   QTest::qWait(50);
   return form.window()->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
