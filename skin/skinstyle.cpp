@@ -78,7 +78,6 @@ QLineEdit[skinned="true"], QPlainTextEdit[skinned="true"], QTextEdit[skinned="tr
   border: 1px solid #8aa0bb; border-radius: 2px; background: #ffffff;
   selection-background-color: #2f6db5; selection-color: #ffffff;
 }
-QPlainTextEdit[skinned="true"], QTextEdit[skinned="true"] { padding: 1px; }
 QLineEdit[skinned="true"]:hover, QPlainTextEdit[skinned="true"]:hover,
 QTextEdit[skinned="true"]:hover { border-color: #5b8ac4; }
 QLineEdit[skinned="true"]:focus, QPlainTextEdit[skinned="true"]:focus,
@@ -121,7 +120,7 @@ QTabWidget[skinned="true"]::pane {
 }
 QTabBar[skinned="true"]::tab {
   border: 1px solid #8aa0bb; border-top-left-radius: 4px; border-top-right-radius: 4px;
-  padding: 4px 12px; margin-top: 2px; margin-right: -1px;
+  padding: 4px 11px 4px 12px; margin-top: 2px; margin-right: -1px;
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f7fb, stop:1 #d9e2ed);
 }
 QTabBar[skinned="true"]::tab:hover:!selected {

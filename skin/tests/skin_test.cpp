@@ -76,11 +76,6 @@ int RunEventLoopAfter(const std::function<void()>& action) {
   return QApplication::exec();
 }
 
-const char* const kAllWidgets[] = {
-    "Image1", "Label2", "Label5", "StatusBar1", "PageControl1", "TabSheet1", "GroupBox1",
-    "Label1", "EditCardNum", "Button1", "Memo_show", "Button5", "TabSheet2", "GroupBox2",
-    "Label3", "Memo_Data", "Button2", "Button3", "Edit_Softver", "Button4"};
-
 }  // namespace
 
 class TSkinTest : public QObject {
@@ -130,12 +125,15 @@ class TSkinTest : public QObject {
     const QRect desktop = frame->screen()->availableGeometry();
     QVERIFY((frame->geometry().center() - desktop.center()).manhattanLength() <= 2);
 
-    for (const char* name : kAllWidgets) {
-      QWidget* mine = skinned.Child(name);
-      QWidget* theirs = plain.Child(name);
-      QVERIFY2(mine && theirs, name);
-      QCOMPARE(QRect(mine->mapTo(skinned.form.get(), QPoint()), mine->size()),
-               QRect(theirs->mapTo(plain.form.get(), QPoint()), theirs->size()));
+    // Both trees were built alike, so their widgets pair up in order, inner parts (viewports,
+    // scroll bars, the tab strip, the pages) included.
+    const QList<QWidget*> mine = skinned.form->findChildren<QWidget*>();
+    const QList<QWidget*> theirs = plain.form->findChildren<QWidget*>();
+    QCOMPARE(mine.size(), theirs.size());
+    for (qsizetype i = 0; i < mine.size(); ++i) {
+      QCOMPARE(mine[i]->objectName(), theirs[i]->objectName());
+      QCOMPARE(QRect(mine[i]->mapTo(skinned.form.get(), QPoint()), mine[i]->size()),
+               QRect(theirs[i]->mapTo(plain.form.get(), QPoint()), theirs[i]->size()));
     }
   }
 
