@@ -38,6 +38,7 @@ class TUnit1SkinTest : public QObject {
   void init() {
     form_ = std::make_unique<TForm1>();
     form_->show();
+    form_->activateWindow();  // an X server without a window manager activates nothing by itself
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
   }
   void cleanup() {
