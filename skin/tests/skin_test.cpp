@@ -278,6 +278,23 @@ class TSkinTest : public QObject {
     QVERIFY(frame->TitleBar()->CloseButton()->isVisible());
   }
 
+  void modalDialogRunsInAModalFrame() {
+    TTestForm skin(true);
+    QVERIFY(ShowAndActivate(skin.form.get()));
+    QDialog dialog(skin.form.get());
+    dialog.resize(200, 100);
+    bool framedModal = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      auto* frame = qobject_cast<TSkinFrame*>(dialog.window());
+      framedModal = frame && frame->isVisible() && frame->isModal();
+      QTest::mouseClick(frame->TitleBar()->CloseButton(), Qt::LeftButton);
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QVERIFY(framedModal);
+    QVERIFY(!dialog.window()->isVisible());
+    QVERIFY(skin.form->isVisible());
+  }
+
   void systemMenu_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("skinnedMenu");
