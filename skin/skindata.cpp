@@ -97,12 +97,6 @@ void TSkinData::setOptions(TSkinOptions options) {
   Remark();
 }
 
-TSkinFrame* TSkinData::FrameOf(const QWidget* window) const {
-  for (const QPointer<TSkinFrame>& frame : frames_)
-    if (frame && frame->Client() == window) return frame;
-  return nullptr;
-}
-
 bool TSkinData::IsExcluded(const QWidget* widget) const {
   for (const QWidget* w = widget; w && !qobject_cast<const TSkinFrame*>(w); w = w->parentWidget()) {
     const QVariant tag = w->property("tag");

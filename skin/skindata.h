@@ -86,9 +86,6 @@ class TSkinData : public QWidget {
   QString Version() const { return version_; }
   void setVersion(const QString& version) { version_ = version; }
 
-  // The frame that the skin has put around `window`, or nullptr when it draws none.
-  TSkinFrame* FrameOf(const QWidget* window) const;
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QShortcut;
 
 // A title-bar button; it never takes the keyboard focus.
 class TSkinCaptionButton : public QAbstractButton {

@@ -14,10 +14,10 @@ struct TSkinMetrics {
   int CaptionButtonHeight;
   int CaptionButtonGap;     // between two title-bar buttons, and after the last one
   QRgb TitleTop, TitleBottom;                  // title-bar gradient, active window
-  QRgb InactiveTitleTop, InactiveTitleBottom;  // title-bar gradient, inactive window
-  QRgb BorderOuter, BorderInner;               // frame outline and border face
+  QRgb InactiveTitleTop, InactiveTitleBottom;  // the same, inactive; the border takes the bottom
+  QRgb BorderOuter;                            // outline of the frame and of its client area
   QRgb CaptionText, InactiveCaptionText;
-  QRgb ButtonHover, ButtonPressed, CloseHover, CloseGlyphHover;
+  QRgb ButtonHover, ButtonPressed, CloseHover;  // title-bar button tints
 };
 
 // The stored skin's frame and title bar.
