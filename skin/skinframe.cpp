@@ -200,6 +200,8 @@ TSkinFrame::TSkinFrame(QWidget* client)
   setWindowTitle(client->windowTitle());
   if (client->testAttribute(Qt::WA_SetWindowIcon)) setWindowIcon(client->windowIcon());
   titleBar_->MinimizeButton()->setVisible(CanMinimize());
+  // Tells the desktop the window can be minimized (and so restored from the task bar).
+  setWindowFlag(Qt::WindowMinimizeButtonHint, CanMinimize());
 
   restoreAction_ = systemMenu_.addAction(QStringLiteral("Restore"), this, &QWidget::showNormal);
   moveAction_ = systemMenu_.addAction(QStringLiteral("Move"), this, &TSkinFrame::BeginKeyboardMove);
@@ -389,6 +391,7 @@ void TSkinFrame::closeEvent(QCloseEvent* event) {
 
 void TSkinFrame::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange) {
+    if (keyboardMoving_ && !isActiveWindow()) EndKeyboardMove(true);
     update();
     titleBar_->update();
   }
