@@ -420,6 +420,19 @@ class TSkinTest : public QObject {
     QVERIFY(skin.form->isWindow());
     QVERIFY(skin.form->isVisible());
   }
+
+  void windowShownAgainUnderTheSkinGetsItsFrame() {
+    TTestForm skin(false);
+    skin.form->setProperty("tag", 0);
+    QVERIFY(ShowAndActivate(skin.form.get()));
+    skin.form->hide();
+    skin.ui.SkinData1->setActive(true);
+    QVERIFY(!skin.Frame());  // hidden windows wait until they show
+    skin.form->show();
+    QTRY_VERIFY(skin.Frame());
+    QVERIFY(skin.Frame()->isVisible());
+    QVERIFY(skin.form->isVisible());
+  }
 };
 
 QTEST_MAIN(TSkinTest)
