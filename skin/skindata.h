@@ -66,11 +66,15 @@ class TSkinData : public QWidget {
   explicit TSkinData(QWidget* parent = nullptr);
 
   bool Active() const { return active_; }
+  // On: frames the shown windows now and every other one as it shows. Off: gives every window
+  // back its plain look and the desktop's frame.
   void setActive(bool active);
   TSkinFormtype SkinFormtype() const { return formtype_; }
   void setSkinFormtype(TSkinFormtype formtype);
+  // The three settings below take effect at once on the windows already framed.
   TSkinControls SkinControls() const { return controls_; }
   void setSkinControls(TSkinControls controls);
+  // A widget whose dynamic property `tag` equals this is left alone, with the widgets inside it.
   int DisableTag() const { return disableTag_; }
   void setDisableTag(int tag);
   TSkinOptions Options() const { return options_; }
@@ -87,16 +91,22 @@ class TSkinData : public QWidget {
   void setVersion(const QString& version) { version_ = version; }
 
  protected:
+  // Frames a window on its way to the screen and marks the controls polished inside a frame.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // True for a top-level window or dialog, not yet framed, that this skin is to frame.
   bool IsSkinnableWindow(const QWidget* widget) const;
+  // True when the widget or one of its parents within its window carries DisableTag.
   bool IsExcluded(const QWidget* widget) const;
+  // Marks the window's controls and puts the window into a new frame.
   void Wrap(QWidget* window);
   void WrapShownWindows();
   void UnwrapAll();
+  // Applies changed settings to the frames there are.
   void Remark();
   void MarkTree(QWidget* root) const;
+  // Sets or clears the `skinned` mark that the style sheet's rules match, and re-polishes.
   void Mark(QWidget* widget) const;
   void ConfigureFrame(TSkinFrame* frame) const;
 

@@ -79,17 +79,23 @@ class TSkinFrame : public QWidget {
   void Release();
 
  protected:
+  // Follows the client: its show, hide and close, size, title, icon and leaving the frame.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Closes only when the client agrees to close.
   void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Sizes the frame to the client's size plus title bar and border.
   void FitClient();
+  // Gives the client's widgets their own or inherited fonts again after the frame let them go.
   void RestoreFonts(QWidget* client) const;
+  // Greys the system menu's entries that do not apply now.
   void UpdateSystemMenu();
   void EndKeyboardMove(bool keep);
+  // True when the client asked for a minimize button, or is a plain window that asked for none.
   bool CanMinimize() const;
 
   QPointer<QWidget> client_;
