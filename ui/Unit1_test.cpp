@@ -116,9 +116,10 @@ void TUnit1Test::windowIsFixedCentredAndCanOnlyMinimizeOrClose() {
   // The query page is large enough for the result box: nothing is cut off.
   QVERIFY(Control<QWidget>("GroupBox1")->rect().contains(Control<QWidget>("Memo_show")->geometry()));
   // Centred to within the frame's thickness, which the desktop adds only once the window is
-  // shown, and a pixel of rounding.
-  const QPoint offCentre = form_->frameGeometry().center() - form_->screen()->availableGeometry().center();
-  const QSize frame = form_->frameGeometry().size() - form_->size();
+  // shown, and a pixel of rounding. The skin's frame is the window that holds the form.
+  const QWidget* window = form_->window();
+  const QPoint offCentre = window->frameGeometry().center() - form_->screen()->availableGeometry().center();
+  const QSize frame = window->frameGeometry().size() - form_->size();
   QVERIFY2(qAbs(offCentre.x()) <= frame.width() + 1 && qAbs(offCentre.y()) <= frame.height() + 1,
            qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
 }
@@ -325,7 +326,7 @@ void TUnit1Test::exitButtonAndCloseBoxEndTheWindow() {
   if (byButton)
     QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
   else
-    QVERIFY(form_->windowHandle()->close());
+    QVERIFY(form_->window()->windowHandle()->close());
   QVERIFY(!form_->isVisible());
 }
 

@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
   }
   if (argc == 4) form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(QString::fromLocal8Bit(argv[3]).toInt());
   QApplication::processEvents();
-  if (!form.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+  if (!form.window()->grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
     std::fprintf(stderr, "window_shot: cannot write %s\n", argv[1]);
     return 1;
   }
