@@ -1,0 +1,243 @@
+// The single-instance guard through real copies of the program, each on Qt's offscreen platform
+// with a private runtime folder of its own test.
+
+#include "InstanceGuard.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Every wait for a copy is cut off after this; it only keeps a broken build from hanging.
+constexpr auto WaitLimit = 5s;
+
+const char Title[] = "Veskaro";
+
+// True when some open file description holds a lock on the file at PATH. Looks without taking
+// the lock, so that it never gets in a starting copy's way.
+bool IsLockHeld(const fs::path& path) {
+  const int file = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return false;
+  struct flock probe = {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool held = fcntl(file, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  close(file);
+  return held;
+}
+
+// Waits until CONDITION holds, at most WaitLimit; returns whether it held.
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// The fixture: a private runtime folder, and the copies started, which end with the test.
+class TovrandProcess : public ::testing::Test {
+ protected:
+  struct Copy {
+    pid_t pid = -1;
+    fs::path output;  // standard output and standard error together
+    std::optional<int> status;
+  };
+
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tovrand-guard-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    runtimeDir_ = pattern;
+  }
+
+  void TearDown() override {
+    for (Copy& copy : copies_) {
+      if (!copy.status) {
+        kill(copy.pid, SIGKILL);
+        waitpid(copy.pid, nullptr, 0);
+      }
+    }
+    std::error_code ignored;
+    fs::permissions(runtimeDir_, fs::perms::owner_all, ignored);
+    fs::remove_all(runtimeDir_, ignored);
+  }
+
+  // The lock file of the session KEY in this test's runtime folder.
+  fs::path LockPath(const std::string& key) const {
+    return runtimeDir_ / LockFileName(Title, {runtimeDir_.string(), key, "", ""});
+  }
+
+  // Starts a copy of the program in the logon session KEY, with this test's runtime folder and
+  // the further variables EXTRA ("NAME=value"). Returns its index in copies_.
+  size_t Start(const std::string& key, const std::vector<std::string>& extra = {}) {
+    const char* replaced[] = {"XDG_RUNTIME_DIR=", "XDG_SESSION_ID=", "WAYLAND_DISPLAY=",
+                              "DISPLAY=", "QT_QPA_PLATFORM=", "QT_DEBUG_PLUGINS="};
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable) {
+      const auto isReplaced = [&](const char* prefix) {
+        return std::strncmp(*variable, prefix, std::strlen(prefix)) == 0;
+      };
+      if (std::none_of(std::begin(replaced), std::end(replaced), isReplaced))
+        variables.emplace_back(*variable);
+    }
+    variables.push_back("XDG_RUNTIME_DIR=" + runtimeDir_.string());
+    variables.push_back("XDG_SESSION_ID=" + key);
+    variables.push_back("QT_QPA_PLATFORM=offscreen");
+    variables.insert(variables.end(), extra.begin(), extra.end());
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+
+    Copy copy;
+    copy.output = runtimeDir_ / ("output-" + std::to_string(copies_.size()));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, copy.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    char program[] = TOVRAND_PROGRAM;
+    char* arguments[] = {program, nullptr};
+    const int failure = posix_spawn(&copy.pid, program, &actions, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(failure, 0) << std::strerror(failure);
+    copies_.push_back(copy);
+    return copies_.size() - 1;
+  }
+
+  // True while copy INDEX has not ended; collects its exit status when it has.
+  bool IsRunning(size_t index) {
+    Copy& copy = copies_[index];
+    int status = 0;
+    if (!copy.status && waitpid(copy.pid, &status, WNOHANG) == copy.pid) copy.status = status;
+    return !copy.status;
+  }
+
+  // Waits for copy INDEX to end; its exit code, or nothing when it still runs or was killed.
+  std::optional<int> ExitCode(size_t index) {
+    if (!WaitFor([&] { return !IsRunning(index); })) return std::nullopt;
+    const int status = *copies_[index].status;
+    if (!WIFEXITED(status)) return std::nullopt;
+    return WEXITSTATUS(status);
+  }
+
+  // Ends copy INDEX as a crash would: SIGKILL, no chance to clean up.
+  void Kill(size_t index) {
+    Copy& copy = copies_[index];
+    kill(copy.pid, SIGKILL);
+    int status = 0;
+    waitpid(copy.pid, &status, 0);
+    copy.status = status;
+  }
+
+  // What copy INDEX wrote to its standard output and standard error.
+  std::string Output(size_t index) const {
+    std::ifstream file(copies_[index].output);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+
+  fs::path runtimeDir_;
+  std::vector<Copy> copies_;
+};
+
+TEST_F(TovrandProcess, SecondCopyEndsAtOnceWithoutWindowOrWord) {
+  const size_t first = Start("s1");
+  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
+
+  // With plugin tracing on, a copy that got as far as the window system would say so.
+  const size_t second = Start("s1", {"QT_DEBUG_PLUGINS=1"});
+  EXPECT_EQ(ExitCode(second), 0);
+  EXPECT_EQ(Output(second), "");
+  EXPECT_TRUE(IsRunning(first));
+}
+
+TEST_F(TovrandProcess, KilledCopyFreesTheGuard) {
+  const size_t first = Start("s1");
+  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
+  Kill(first);
+  EXPECT_FALSE(IsLockHeld(LockPath("s1")));
+
+  const size_t next = Start("s1");
+  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
+  EXPECT_TRUE(IsRunning(next));
+}
+
+TEST_F(TovrandProcess, TwoLogonSessionsRunSideBySide) {
+  const size_t first = Start("s1");
+  const size_t second = Start("s2");
+  EXPECT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")) && IsLockHeld(LockPath("s2")); }));
+  EXPECT_TRUE(IsRunning(first));
+  EXPECT_TRUE(IsRunning(second));
+}
+
+TEST_F(TovrandProcess, NameThatCannotBeLockedEndsSilently) {
+  const fs::path target = runtimeDir_ / "target";
+  std::ofstream(target) << "not a lock\n";
+  const struct { const char* what; void (*make)(const fs::path& at, const fs::path& target); } obstacles[] = {
+      {"directory", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }},
+      {"FIFO", [](const fs::path& at, const fs::path&) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+      {"symlink to a file", [](const fs::path& at, const fs::path& to) { fs::create_symlink(to, at); }},
+      {"dangling symlink", [](const fs::path& at, const fs::path& to) { fs::create_symlink(to.string() + ".none", at); }},
+  };
+  for (const auto& obstacle : obstacles) {
+    SCOPED_TRACE(obstacle.what);
+    const std::string key = std::string("obstacle-") + std::to_string(&obstacle - obstacles);
+    obstacle.make(LockPath(key), target);
+    const size_t copy = Start(key);
+    EXPECT_EQ(ExitCode(copy), 0);
+    EXPECT_EQ(Output(copy), "");
+    EXPECT_FALSE(IsLockHeld(target));
+    EXPECT_FALSE(fs::exists(target.string() + ".none"));
+    std::ifstream kept(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), "not a lock\n");
+  }
+}
+
+TEST_F(TovrandProcess, FileOfAnotherUserEndsSilently) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  const fs::path lock = LockPath("s1");
+  std::ofstream(lock).close();
+  ASSERT_EQ(chown(lock.c_str(), 65534, 65534), 0);
+  const size_t copy = Start("s1");
+  EXPECT_EQ(ExitCode(copy), 0);
+  EXPECT_EQ(Output(copy), "");
+}
+
+TEST_F(TovrandProcess, RuntimeFolderWritableByOthersIsNotUsed) {
+  fs::permissions(runtimeDir_, fs::perms::all);
+  const std::string key = "open-folder-" + std::to_string(getpid());
+  const fs::path fallbackLock = fs::path(FallbackRuntimeFolder(Title, geteuid())) /
+                                LockFileName(Title, {"", key, "", ""});
+  const size_t copy = Start(key);
+  EXPECT_TRUE(WaitFor([&] { return IsLockHeld(fallbackLock); }));
+  EXPECT_TRUE(IsRunning(copy));
+  EXPECT_FALSE(fs::exists(LockPath(key)));
+  Kill(copy);
+  std::error_code ignored;
+  fs::remove(fallbackLock, ignored);
+}
+
+}  // namespace
