@@ -2,19 +2,15 @@
 // with a private runtime folder of its own test.
 
 #include "InstanceGuard.h"
+#include "ProgramCopy.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,8 +18,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -34,19 +28,6 @@ using namespace std::chrono_literals;
 constexpr auto WaitLimit = 5s;
 
 const char Title[] = "Veskaro";
-
-// True when some open file description holds a lock on the file at PATH. Looks without taking
-// the lock, so that it never gets in a starting copy's way.
-bool IsLockHeld(const fs::path& path) {
-  const int file = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (file < 0) return false;
-  struct flock probe = {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  const bool held = fcntl(file, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-  close(file);
-  return held;
-}
 
 // Waits until CONDITION holds, at most WaitLimit; returns whether it held.
 template <typename Condition>
@@ -94,36 +75,14 @@ class TovrandProcess : public ::testing::Test {
   // Starts a copy of the program in the logon session KEY, with this test's runtime folder and
   // the further variables EXTRA ("NAME=value"). Returns its index in copies_.
   size_t Start(const std::string& key, const std::vector<std::string>& extra = {}) {
-    const char* replaced[] = {"XDG_RUNTIME_DIR=", "XDG_SESSION_ID=", "WAYLAND_DISPLAY=",
-                              "DISPLAY=", "QT_QPA_PLATFORM=", "QT_DEBUG_PLUGINS="};
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable) {
-      const auto isReplaced = [&](const char* prefix) {
-        return std::strncmp(*variable, prefix, std::strlen(prefix)) == 0;
-      };
-      if (std::none_of(std::begin(replaced), std::end(replaced), isReplaced))
-        variables.emplace_back(*variable);
-    }
-    variables.push_back("XDG_RUNTIME_DIR=" + runtimeDir_.string());
-    variables.push_back("XDG_SESSION_ID=" + key);
-    variables.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + runtimeDir_.string(),
+                                          "XDG_SESSION_ID=" + key, "QT_QPA_PLATFORM=offscreen"};
     variables.insert(variables.end(), extra.begin(), extra.end());
-    std::vector<char*> environment;
-    for (std::string& variable : variables) environment.push_back(variable.data());
-    environment.push_back(nullptr);
-
     Copy copy;
     copy.output = runtimeDir_ / ("output-" + std::to_string(copies_.size()));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, copy.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    char program[] = TOVRAND_PROGRAM;
-    char* arguments[] = {program, nullptr};
-    const int failure = posix_spawn(&copy.pid, program, &actions, nullptr, arguments, environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(failure, 0) << std::strerror(failure);
+    copy.pid = StartProgramCopy(TOVRAND_PROGRAM, variables, copy.output);
+    EXPECT_GT(copy.pid, 0) << "cannot start " << TOVRAND_PROGRAM;
+    if (copy.pid <= 0) copy.status = -1;  // never started: counts as ended, never signalled
     copies_.push_back(copy);
     return copies_.size() - 1;
   }
@@ -147,6 +106,7 @@ class TovrandProcess : public ::testing::Test {
   // Ends copy INDEX as a crash would: SIGKILL, no chance to clean up.
   void Kill(size_t index) {
     Copy& copy = copies_[index];
+    if (copy.status) return;
     kill(copy.pid, SIGKILL);
     int status = 0;
     waitpid(copy.pid, &status, 0);
