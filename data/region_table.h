@@ -11,6 +11,7 @@ namespace regiontable {
 std::size_t LineCount() noexcept;
 
 // The line at index 0 to LineCount() - 1, whole: LineAt(0) == u"110000\t北京市".
+// The view lives as long as the program; an index past the end gives an empty view.
 std::u16string_view LineAt(std::size_t index) noexcept;
 
 }  // namespace regiontable

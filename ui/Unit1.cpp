@@ -1,0 +1,168 @@
+#include "Unit1.h"
+
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
+#include <string_view>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
+#include "SiteSettings.h"
+#include "WebLinks.h"
+#include "lookup.h"
+#include "region_table.h"
+#include "ui_Unit1.h"
+
+namespace {
+
+// Fixed border with the system menu, minimize and close buttons; no maximize.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                         Qt::WindowCloseButtonHint;
+
+// The window font: "宋体" at 12 px, falling back to the CJK serif and sans faces of a Linux desktop.
+QFont WindowFont(QFont font) {
+  font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("NSimSun"),
+                    QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Source Han Serif SC"),
+                    QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
+  font.setPixelSize(12);
+  return font;
+}
+
+// The region table as one text, a line per table line: the contents of Memo_Data.
+QString RegionTableText() {
+  QString text;
+  for (std::size_t i = 0; i < regiontable::LineCount(); ++i) {
+    if (i > 0) text += QLatin1Char('\n');
+    const std::u16string_view line = regiontable::LineAt(i);
+    text += QStringView(line.data(), static_cast<qsizetype>(line.size()));
+  }
+  return text;
+}
+
+// A QString's code units as a view, without a copy.
+std::u16string_view ViewOf(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+// The lines of a plain-text box, for the lookup: one line per text block.
+class TMemoLines : public lookup::TLineHolder {
+ public:
+  explicit TMemoLines(const QTextDocument& document) : document_(document) {}
+
+  std::size_t LineCount() const override { return static_cast<std::size_t>(document_.blockCount()); }
+
+  // Walks on from the previous block when the lookup asks for the next line, as it does.
+  std::u16string_view LineAt(std::size_t index) const override {
+    const int number = static_cast<int>(index);
+    block_ = block_.isValid() && block_.blockNumber() + 1 == number ? block_.next()
+                                                                     : document_.findBlockByNumber(number);
+    line_ = block_.text();
+    return ViewOf(line_);
+  }
+
+ private:
+  const QTextDocument& document_;
+  mutable QTextBlock block_;
+  mutable QString line_;
+};
+
+// The lines joined into one text, a line break between two lines.
+QString JoinedLines(const std::vector<std::u16string>& lines) {
+  QString text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += QLatin1Char('\n');
+    text += QStringView(lines[i]);
+  }
+  return text;
+}
+
+// Enter or keypad Enter with no Shift, Ctrl, Alt or Meta held.
+bool IsPlainEnter(const QKeyEvent& event) {
+  return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+         (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Hands the address to the desktop's open action for web addresses; the result is not examined.
+void OpenAddress(const QWidget& owner, const QString& address) {
+#ifdef _WIN32
+  ShellExecuteW(reinterpret_cast<HWND>(owner.winId()), nullptr, reinterpret_cast<LPCWSTR>(address.utf16()),
+                nullptr, nullptr, SW_SHOWNORMAL);
+#else
+  Q_UNUSED(owner);
+  QDesktopServices::openUrl(QUrl::fromEncoded(address.toUtf8()));
+#endif
+}
+
+}  // namespace
+
+// The region table is the one thing the window definition cannot hold well (59,161 characters),
+// so the constructor puts it into Memo_Data; everything else comes from Unit1.ui.
+TForm1::TForm1(QWidget* parent) : QWidget(parent, kWindowFlags), ui(std::make_unique<Ui::TForm1>()) {
+  ui->setupUi(this);
+  setFont(WindowFont(font()));
+  ui->Memo_Data->setPlainText(RegionTableText());
+  ui->EditCardNum->installEventFilter(this);
+  move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()).topLeft());
+}
+
+TForm1::~TForm1() = default;
+
+// The lookup command: Memo_show gets the result lines for the text of EditCardNum, in one update.
+void TForm1::Button1Click() {
+  const QString typedText = ui->EditCardNum->text();
+  const TMemoLines table(*ui->Memo_Data->document());
+  ui->Memo_show->setPlainText(JoinedLines(lookup::LookUp(ViewOf(typedText), table)));
+}
+
+void TForm1::Button3Click() { close(); }
+
+void TForm1::Button2Click() { OpenAddress(*this, weblinks::UpdateAddress(MakerSiteRoot, ui->Edit_Softver->text())); }
+
+void TForm1::Label5Click() {
+  OpenAddress(*this, weblinks::MoreToolsAddress(MakerSiteRoot, ui->Edit_Softver->text()));
+}
+
+void TForm1::Label6Click() { OpenAddress(*this, weblinks::ShareAddress(ShareSiteRoot, ui->Edit_Softver->text())); }
+
+void TForm1::Button4Click() { OpenAddress(*this, ShopAddress.toString()); }
+
+// From the first time EditCardNum takes the focus, Button1 is the default button for good.
+void TForm1::EditCardNumEnter() { ui->Button1->setDefault(true); }
+
+void TForm1::Button5Click() {
+  const QString cardNumber = ui->EditCardNum->text();
+  OpenAddress(*this, weblinks::OnlineAddress(MakerSiteRoot, cardNumber, ui->Edit_Softver->text()));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui->EditCardNum && event->type() == QEvent::FocusIn) EditCardNumEnter();
+  return QWidget::eventFilter(watched, event);
+}
+
+// Enter that the focused control leaves unused: a focused button is pressed, otherwise the
+// default button when there is one and its page is shown. Everything else does nothing.
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  if (IsPlainEnter(*event)) {
+    if (auto* focusedButton = qobject_cast<QPushButton*>(focusWidget())) {
+      focusedButton->click();
+      return;
+    }
+    if (ui->Button1->isDefault() && ui->Button1->isVisibleTo(this)) {
+      ui->Button1->click();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(event);
+}
