@@ -34,6 +34,7 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(ApplicationIcon());
 
   TForm1 Form1;
+  Form1.setObjectName(QStringLiteral("Form1"));
   Form1.show();
   QApplication::exec();
   return 0;
