@@ -153,6 +153,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 // Enter that the focused control leaves unused: a focused button is pressed, otherwise the
 // default button when there is one and its page is shown. Everything else does nothing.
+// The buttons keep autoDefault off: outside a QDialog an auto-default button drops its default
+// role when it loses the focus, which would undo EditCardNumEnter.
 void TForm1::keyPressEvent(QKeyEvent* event) {
   if (IsPlainEnter(*event)) {
     if (auto* focusedButton = qobject_cast<QPushButton*>(focusWidget())) {

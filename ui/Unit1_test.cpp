@@ -1,0 +1,369 @@
+// The main window on the offscreen platform: its fixed frame, the table in Memo_Data, the lookup
+// through the window, the Enter and focus rules, and the addresses the web links open.
+#include <QDesktopServices>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QtTest>
+#include <memory>
+
+#include "ClickLabel.h"
+#include "SiteSettings.h"
+#include "Unit1.h"
+#include "region_table.h"
+
+// Collects the addresses handed to the desktop's open action, instead of a browser.
+class TAddressCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QStringList addresses;
+
+ public slots:
+  void Capture(const QUrl& url) { addresses << url.toString(QUrl::FullyEncoded); }
+};
+
+class TUnit1Test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void init();
+  void cleanup();
+
+  void windowIsFixedCentredAndCanOnlyMinimizeOrClose();
+  void chineseTextHasAFontAt12Pixels();
+  void bannerIsShownUnscaledWithItsLastColumnCut();
+  void siteHostAndVersionAreShown();
+  void memoDataHoldsTheRegionTableUnwrapped();
+  void lookupFillsMemoShow_data();
+  void lookupFillsMemoShow();
+  void startsOnTheQueryPageWithNoDefaultButton();
+  void enterKey_data();
+  void enterKey();
+  void button1StaysDefaultAfterItHadTheFocus();
+  void escapeDoesNothing();
+  void tabOrder_data();
+  void tabOrder();
+  void exitButtonAndCloseBoxEndTheWindow_data();
+  void exitButtonAndCloseBoxEndTheWindow();
+  void webLinks_data();
+  void webLinks();
+
+ private:
+  template <class T>
+  T* Control(const char* name) const {
+    T* control = form_->findChild<T*>(QLatin1String(name));
+    if (!control) qFatal("no control %s", name);
+    return control;
+  }
+  // The name of the focused control, the tab strip counting as its page control.
+  QString FocusName() const;
+  void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
+
+  TAddressCatcher catcher_;
+  std::unique_ptr<TForm1> form_;
+};
+
+void TUnit1Test::initTestCase() {
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher_, "Capture");
+  QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher_, "Capture");
+}
+
+void TUnit1Test::cleanupTestCase() {
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
+void TUnit1Test::init() {
+  catcher_.addresses.clear();
+  form_ = std::make_unique<TForm1>();
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+}
+
+void TUnit1Test::cleanup() { form_.reset(); }
+
+QString TUnit1Test::FocusName() const {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus) return QString();
+  if (focus == Control<QTabWidget>("PageControl1")->tabBar()) return QStringLiteral("PageControl1");
+  return focus->objectName();
+}
+
+void TUnit1Test::Press(int key, Qt::KeyboardModifiers modifiers) const {
+  QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+}
+
+void TUnit1Test::windowIsFixedCentredAndCanOnlyMinimizeOrClose() {
+  QCOMPARE(form_->size(), QSize(465, 325));
+  QCOMPARE(form_->minimumSize(), form_->maximumSize());
+  const Qt::WindowFlags flags = form_->windowFlags();
+  QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+  QCOMPARE(form_->windowTitle(), QStringLiteral("Veskaro"));
+  // The query page is large enough for the result box: nothing is cut off.
+  QVERIFY(Control<QWidget>("GroupBox1")->rect().contains(Control<QWidget>("Memo_show")->geometry()));
+  // Centred to within the frame's thickness, which the desktop adds only once the window is shown.
+  const QPoint offCentre = form_->frameGeometry().center() - form_->screen()->availableGeometry().center();
+  const QSize frame = form_->frameGeometry().size() - form_->size();
+  QVERIFY2(qAbs(offCentre.x()) <= frame.width() && qAbs(offCentre.y()) <= frame.height(),
+           qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+}
+
+void TUnit1Test::chineseTextHasAFontAt12Pixels() {
+  const QFontInfo used(Control<QLineEdit>("EditCardNum")->font());
+  QCOMPARE(used.pixelSize(), 12);
+  QVERIFY2(form_->font().families().contains(used.family()), qPrintable(used.family()));
+  QVERIFY(QFontMetrics(form_->font()).inFontUcs4(U'查'));
+}
+
+void TUnit1Test::bannerIsShownUnscaledWithItsLastColumnCut() {
+  auto* image1 = Control<QLabel>("Image1");
+  const QImage banner(QStringLiteral(":/ui/banner.png"));
+  QCOMPARE(banner.size(), QSize(466, 73));
+  QCOMPARE(banner.format(), QImage::Format_ARGB32);
+  QCOMPARE(image1->pixmap().size(), banner.size());
+  QCOMPARE(image1->geometry(), QRect(0, 0, 465, 73));
+  QVERIFY(!image1->hasScaledContents());
+  QCOMPARE(image1->alignment(), Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TUnit1Test::siteHostAndVersionAreShown() {
+  const QString host = MakerSiteHost.toString();
+  QCOMPARE(Control<QLabel>("StatusBar1Panel")->text(), QStringLiteral("Marlowen 值得关注 ") + host);
+  QCOMPARE(Control<QLabel>("Label3")->text(), QStringLiteral("Veskaro Marlowen ") + host);
+  auto* version = Control<QLineEdit>("Edit_Softver");
+  QCOMPARE(version->text(), QStringLiteral("1.0.20130320"));
+  QVERIFY(version->isReadOnly());
+  // Neither edit has a length limit.
+  const QString longText(100000, QLatin1Char('1'));
+  for (const char* name : {"Edit_Softver", "EditCardNum"}) {
+    auto* edit = Control<QLineEdit>(name);
+    edit->setText(longText);
+    QCOMPARE(edit->text().size(), longText.size());
+  }
+}
+
+void TUnit1Test::memoDataHoldsTheRegionTableUnwrapped() {
+  auto* memoData = Control<QPlainTextEdit>("Memo_Data");
+  QVERIFY(!memoData->isVisible());
+  QCOMPARE(memoData->lineWrapMode(), QPlainTextEdit::NoWrap);
+  QCOMPARE(memoData->focusPolicy(), Qt::NoFocus);
+  const QTextDocument* document = memoData->document();
+  QCOMPARE(static_cast<std::size_t>(document->blockCount()), regiontable::LineCount());
+  QTextBlock block = document->firstBlock();
+  for (std::size_t i = 0; i < regiontable::LineCount(); ++i, block = block.next()) {
+    const std::u16string_view line = regiontable::LineAt(i);
+    QCOMPARE(block.text(), QStringView(line.data(), static_cast<qsizetype>(line.size())));
+  }
+}
+
+void TUnit1Test::lookupFillsMemoShow_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("lineCount");
+  QTest::addColumn<QString>("firstLine");
+  QTest::addColumn<QString>("lastLine");
+  QTest::newRow("empty") << "" << 2 << "有效性:无效" << "对不起,没有查到您要的信息.";
+  QTest::newRow("a code") << "110101" << 2 << "110101\t北京市东城区" << "有效性:无效";
+  QTest::newRow("valid number") << "11010119900307803X" << 2 << "11010119900307803X\t北京市东城区" << "有效性:有效";
+  QTest::newRow("part of a name") << "北京" << 22 << "110000\t北京市" << "有效性:无效";
+  QTest::newRow("one digit") << "1" << 2210 << "110000\t北京市" << "有效性:无效";
+}
+
+// Lines typed into Memo_show before the run are gone afterwards.
+void TUnit1Test::lookupFillsMemoShow() {
+  QFETCH(QString, typed);
+  QFETCH(int, lineCount);
+  QFETCH(QString, firstLine);
+  QFETCH(QString, lastLine);
+  auto* memoShow = Control<QPlainTextEdit>("Memo_show");
+  memoShow->setPlainText(QStringLiteral("typed by the user\nover two lines"));
+  Control<QLineEdit>("EditCardNum")->setText(typed);
+  QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+  const QTextDocument* shown = memoShow->document();
+  QCOMPARE(shown->blockCount(), lineCount);
+  QCOMPARE(shown->firstBlock().text(), firstLine);
+  QCOMPARE(shown->lastBlock().text(), lastLine);
+  QCOMPARE(Control<QLineEdit>("EditCardNum")->text(), typed);
+}
+
+void TUnit1Test::startsOnTheQueryPageWithNoDefaultButton() {
+  QCOMPARE(Control<QTabWidget>("PageControl1")->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
+  QCOMPARE(FocusName(), QStringLiteral("PageControl1"));
+  for (QPushButton* button : form_->findChildren<QPushButton*>()) QVERIFY(!button->isDefault());
+  Control<QLineEdit>("EditCardNum")->setText(QStringLiteral("110101"));
+  Press(Qt::Key_Return);
+  QVERIFY(Control<QPlainTextEdit>("Memo_show")->toPlainText().isEmpty());
+}
+
+void TUnit1Test::enterKey_data() {
+  QTest::addColumn<bool>("editHadFocus");
+  QTest::addColumn<int>("page");
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<QString>("pressedButton");  // empty: no button pressed
+  const int none = Qt::NoModifier;
+  const int keypad = Qt::KeypadModifier;
+  QTest::newRow("edit, Return") << true << 0 << "EditCardNum" << int(Qt::Key_Return) << none << "Button1";
+  QTest::newRow("edit, keypad Enter") << true << 0 << "EditCardNum" << int(Qt::Key_Enter) << keypad << "Button1";
+  QTest::newRow("edit, Shift+Return") << true << 0 << "EditCardNum" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "";
+  QTest::newRow("edit, Ctrl+Return") << true << 0 << "EditCardNum" << int(Qt::Key_Return) << int(Qt::ControlModifier) << "";
+  QTest::newRow("edit, Alt+Return") << true << 0 << "EditCardNum" << int(Qt::Key_Return) << int(Qt::AltModifier) << "";
+  QTest::newRow("tab strip after the edit") << true << 0 << "PageControl1" << int(Qt::Key_Return) << none << "Button1";
+  QTest::newRow("version after the edit") << true << 0 << "Edit_Softver" << int(Qt::Key_Return) << none << "Button1";
+  QTest::newRow("version before the edit") << false << 0 << "Edit_Softver" << int(Qt::Key_Return) << none << "";
+  QTest::newRow("focused Button5") << true << 0 << "Button5" << int(Qt::Key_Return) << none << "Button5";
+  QTest::newRow("focused Button2") << true << 0 << "Button2" << int(Qt::Key_Enter) << keypad << "Button2";
+  QTest::newRow("focused Button4 before the edit") << false << 0 << "Button4" << int(Qt::Key_Return) << none << "Button4";
+  QTest::newRow("focused Button1 before the edit") << false << 0 << "Button1" << int(Qt::Key_Return) << none << "Button1";
+  QTest::newRow("focused Button3") << true << 0 << "Button3" << int(Qt::Key_Return) << none << "Button3";
+  QTest::newRow("result box") << true << 0 << "Memo_show" << int(Qt::Key_Return) << none << "";
+  QTest::newRow("about page, tab strip") << true << 1 << "PageControl1" << int(Qt::Key_Return) << none << "";
+  QTest::newRow("about page, version") << true << 1 << "Edit_Softver" << int(Qt::Key_Return) << none << "";
+  QTest::newRow("about page, focused Button2") << true << 1 << "Button2" << int(Qt::Key_Return) << none << "Button2";
+}
+
+void TUnit1Test::enterKey() {
+  QFETCH(bool, editHadFocus);
+  QFETCH(int, page);
+  QFETCH(QString, focus);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(QString, pressedButton);
+  Control<QLineEdit>("EditCardNum")->setText(QStringLiteral("110101"));
+  if (editHadFocus) Control<QLineEdit>("EditCardNum")->setFocus(Qt::MouseFocusReason);
+  Control<QTabWidget>("PageControl1")->setCurrentIndex(page);
+  form_->findChild<QWidget*>(focus)->setFocus(Qt::TabFocusReason);
+  QCOMPARE(FocusName(), focus);
+
+  std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
+  for (QPushButton* button : form_->findChildren<QPushButton*>())
+    spies.emplace_back(button->objectName(), std::make_unique<QSignalSpy>(button, &QPushButton::clicked));
+  Press(key, Qt::KeyboardModifiers(modifiers));
+
+  for (const auto& [name, spy] : spies) QCOMPARE(spy->count(), name == pressedButton ? 1 : 0);
+  const QString shown = Control<QPlainTextEdit>("Memo_show")->toPlainText();
+  QCOMPARE(shown.contains(QStringLiteral("110101\t北京市东城区")), pressedButton == QStringLiteral("Button1"));
+  if (focus == QStringLiteral("Memo_show")) QCOMPARE(shown, QStringLiteral("\n"));
+}
+
+// Button1 passing the focus on must not take its default role with it.
+void TUnit1Test::button1StaysDefaultAfterItHadTheFocus() {
+  Control<QLineEdit>("EditCardNum")->setText(QStringLiteral("110101"));
+  Control<QLineEdit>("EditCardNum")->setFocus(Qt::MouseFocusReason);
+  Press(Qt::Key_Tab);
+  QCOMPARE(FocusName(), QStringLiteral("Button1"));
+  Press(Qt::Key_Tab);
+  Control<QTabWidget>("PageControl1")->setFocus(Qt::TabFocusReason);
+  QVERIFY(Control<QPushButton>("Button1")->isDefault());
+  Press(Qt::Key_Return);
+  QCOMPARE(Control<QPlainTextEdit>("Memo_show")->document()->blockCount(), 2);
+}
+
+void TUnit1Test::escapeDoesNothing() {
+  auto* edit = Control<QLineEdit>("EditCardNum");
+  edit->setText(QStringLiteral("110101"));
+  edit->setFocus(Qt::MouseFocusReason);
+  Press(Qt::Key_Escape);
+  QVERIFY(form_->isVisible());
+  QCOMPARE(edit->text(), QStringLiteral("110101"));
+  QVERIFY(Control<QPlainTextEdit>("Memo_show")->toPlainText().isEmpty());
+}
+
+void TUnit1Test::tabOrder_data() {
+  QTest::addColumn<int>("page");
+  QTest::addColumn<QStringList>("order");
+  QTest::newRow("query page") << 0
+                              << QStringList{"PageControl1", "EditCardNum", "Button1", "Memo_show", "Button5",
+                                             "Button2", "Button3", "Edit_Softver", "Button4"};
+  QTest::newRow("about page") << 1 << QStringList{"PageControl1", "Button2", "Button3", "Edit_Softver", "Button4"};
+}
+
+// Tab goes round the order and back to the tab strip; Shift+Tab goes round it backwards.
+void TUnit1Test::tabOrder() {
+  QFETCH(int, page);
+  QFETCH(QStringList, order);
+  Control<QTabWidget>("PageControl1")->setCurrentIndex(page);
+  Control<QTabWidget>("PageControl1")->setFocus(Qt::TabFocusReason);
+  QStringList forwards{FocusName()};
+  QStringList backwards{FocusName()};
+  for (int i = 0; i < order.size(); ++i) {
+    Press(Qt::Key_Tab);
+    forwards << FocusName();
+  }
+  for (int i = 0; i < order.size(); ++i) {
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    backwards.prepend(FocusName());
+  }
+  // backwards lists the visits last first, so both read in the forward order.
+  QCOMPARE(forwards, order + QStringList{order.first()});
+  QCOMPARE(backwards, order + QStringList{order.first()});
+}
+
+void TUnit1Test::exitButtonAndCloseBoxEndTheWindow_data() {
+  QTest::addColumn<bool>("byButton");
+  QTest::newRow("Button3") << true;
+  QTest::newRow("close box") << false;
+}
+
+void TUnit1Test::exitButtonAndCloseBoxEndTheWindow() {
+  QFETCH(bool, byButton);
+  if (byButton)
+    QTest::mouseClick(Control<QPushButton>("Button3"), Qt::LeftButton);
+  else
+    QVERIFY(form_->windowHandle()->close());
+  QVERIFY(!form_->isVisible());
+}
+
+void TUnit1Test::webLinks_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("address");
+  const QString maker = MakerSiteRoot.toString();
+  const QString online = maker + QStringLiteral("/data/ShenFenZheng/index.asp?Num=");
+  const QString qq = QStringLiteral("&qq=Tovrand1.0.20130320");
+  QTest::newRow("online, a number") << "Button5" << "11010119900307803X" << online + "11010119900307803X" + qq;
+  QTest::newRow("online, empty") << "Button5" << "" << online + qq;
+  QTest::newRow("online, lower x") << "Button5" << "11010119900307803x" << online + "11010119900307803x" + qq;
+  QTest::newRow("online, marks and Chinese") << "Button5" << "1 2&qq=x#y%北"
+                                             << online + "1%202%26qq%3Dx%23y%25%E5%8C%97" + qq;
+  for (const QString& typed : {QString(), QStringLiteral("1&qq=x#y")}) {
+    const QByteArray suffix = typed.isEmpty() ? ", empty" : ", typed";
+    QTest::newRow("update" + suffix) << "Button2" << typed << maker + QStringLiteral("/?qq=Tovrand1.0.20130320");
+    QTest::newRow("tools" + suffix) << "Label5" << typed << maker + QStringLiteral("/XiaZai/?cls=12&qq=Tovrand1.0.20130320");
+    QTest::newRow("sharing" + suffix) << "Label6" << typed << ShareSiteRoot.toString() + QStringLiteral("/?qq=Tovrand1.0.20130320");
+    QTest::newRow("shop" + suffix) << "Button4" << typed << ShopAddress.toString();
+  }
+}
+
+// Each click opens exactly its address and changes no control.
+void TUnit1Test::webLinks() {
+#ifdef _WIN32
+  QSKIP("On Windows the links go to ShellExecuteW, which would start the browser");
+#endif
+  QFETCH(QString, control);
+  QFETCH(QString, typed);
+  QFETCH(QString, address);
+  Control<QLineEdit>("EditCardNum")->setText(typed);
+  auto* target = form_->findChild<QWidget*>(control);
+  Control<QTabWidget>("PageControl1")->setCurrentIndex(control == QStringLiteral("Label6") ? 1 : 0);
+  QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(4, target->height() / 2));
+  QCOMPARE(catcher_.addresses, QStringList{address});
+  QCOMPARE(Control<QLineEdit>("EditCardNum")->text(), typed);
+  QVERIFY(Control<QPlainTextEdit>("Memo_show")->toPlainText().isEmpty());
+}
+
+QTEST_MAIN(TUnit1Test)
+#include "Unit1_test.moc"
