@@ -2,8 +2,11 @@
 //
 // BM_WindowShown: inside this process, on Qt's offscreen platform: building the main window,
 //   showing it and handling events until it is exposed.
-// BM_ProgramStartToWindowMapped: whole copies of the real program on a private Xvfb server: from
-//   starting the process until the server maps its window. Each copy is killed afterwards.
+// BM_ProgramStartToWindowPainted: whole copies of the real program on a private Xvfb server: from
+//   starting the process until its window's first frame is on the screen; the counter mapped_ms
+//   is the time until the server mapped the window, cpu_ms the processor time the copy used
+//   until its first frame (the part that does not grow when other work shares the machine).
+//   Each copy is killed afterwards.
 // BM_RunningWindowMemory: the resident memory (VmRSS) of a running copy, on offscreen and on Xvfb.
 
 #include <QApplication>
@@ -19,7 +22,9 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -143,6 +148,18 @@ class RunningCopy {
     return true;
   }
 
+  // The processor time that the copy's threads have used so far, in seconds, from /proc.
+  double ProcessorSeconds() const {
+    double nanoseconds = 0;
+    std::error_code ignored;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ignored)) {
+      std::ifstream schedstat(task.path() / "schedstat");
+      double onProcessor = 0;
+      if (schedstat >> onProcessor) nanoseconds += onProcessor;
+    }
+    return nanoseconds / 1e9;
+  }
+
   // The copy's resident memory in MiB, from /proc; 0 when it cannot be read.
   double ResidentMiB() const {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
@@ -162,21 +179,26 @@ class RunningCopy {
   pid_t pid_ = -1;
 };
 
-// A client of the X server that sees every top-level window being mapped.
-class MapWatcher {
+// A client of the X server that sees top-level windows being mapped and their first frame
+// arriving. It paints the root window in a colour that the program never uses, so that a mapped
+// window that still shows that colour has not been painted yet (the program's windows have no
+// background of their own).
+class ScreenWatcher {
  public:
-  explicit MapWatcher(const std::string& display) : connection_(xcb_connect(display.c_str(), nullptr)) {
+  explicit ScreenWatcher(const std::string& display) : connection_(xcb_connect(display.c_str(), nullptr)) {
     if (xcb_connection_has_error(connection_)) return;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_generic_error_t* error =
-        xcb_request_check(connection_, xcb_change_window_attributes_checked(connection_, root, XCB_CW_EVENT_MASK, &mask));
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    const uint32_t values[] = {UnpaintedColour, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+    xcb_generic_error_t* error = xcb_request_check(
+        connection_, xcb_change_window_attributes_checked(connection_, root_, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values));
+    xcb_clear_area(connection_, 0, root_, 0, 0, 0, 0);
+    xcb_flush(connection_);
     ready_ = error == nullptr;
     std::free(error);
   }
-  ~MapWatcher() { xcb_disconnect(connection_); }
-  MapWatcher(const MapWatcher&) = delete;
-  MapWatcher& operator=(const MapWatcher&) = delete;
+  ~ScreenWatcher() { xcb_disconnect(connection_); }
+  ScreenWatcher(const ScreenWatcher&) = delete;
+  ScreenWatcher& operator=(const ScreenWatcher&) = delete;
 
   bool ready() const { return ready_; }
 
@@ -185,40 +207,76 @@ class MapWatcher {
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
   }
 
-  // Waits until a top-level window is mapped, at most WaitLimit; returns whether one was.
-  bool WaitForMap() {
+  // Waits until a top-level window is mapped, at most WaitLimit. Returns the window, or 0.
+  xcb_window_t WaitForMap() {
     const auto deadline = Clock::now() + WaitLimit;
     while (Clock::now() < deadline) {
       while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-        const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
+        xcb_window_t mapped = 0;
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+          mapped = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
         std::free(event);
-        if (mapped) return true;
+        if (mapped) return mapped;
       }
       pollfd ready = {xcb_get_file_descriptor(connection_), POLLIN, 0};
       poll(&ready, 1, 100);
+    }
+    return 0;
+  }
+
+  // Waits until the middle of WINDOW no longer shows the root's colour, at most WaitLimit;
+  // returns whether it was painted.
+  bool WaitForPaint(xcb_window_t window) {
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    if (!geometry) return false;
+    const int16_t x = int16_t(geometry->width / 2);
+    const int16_t y = int16_t(geometry->height / 2);
+    std::free(geometry);
+    const auto deadline = Clock::now() + WaitLimit;
+    while (Clock::now() < deadline) {
+      xcb_get_image_reply_t* image = xcb_get_image_reply(
+          connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u), nullptr);
+      if (!image) return false;
+      uint32_t pixel = 0;
+      std::memcpy(&pixel, xcb_get_image_data(image), std::min<int>(sizeof pixel, xcb_get_image_data_length(image)));
+      std::free(image);
+      if ((pixel & 0xffffff) != UnpaintedColour) return true;
+      std::this_thread::sleep_for(1ms);
     }
     return false;
   }
 
  private:
+  static constexpr uint32_t UnpaintedColour = 0xff00ff;  // magenta on the 24-bit screen
+
   xcb_connection_t* connection_;
+  xcb_window_t root_ = 0;
   bool ready_ = false;
 };
 
-void BM_ProgramStartToWindowMapped(benchmark::State& state) {
+void BM_ProgramStartToWindowPainted(benchmark::State& state) {
   const PrivateXServer server;
   if (server.display().empty()) return state.SkipWithError("Xvfb did not start");
-  MapWatcher watcher(server.display());
+  ScreenWatcher watcher(server.display());
   if (!watcher.ready()) return state.SkipWithError("cannot watch the X server");
+  double mappedSeconds = 0;
+  double processorSeconds = 0;
   for (auto _ : state) {
     watcher.Discard();
     const auto start = Clock::now();
     const RunningCopy copy("xcb", server.display());
-    if (!copy.started() || !watcher.WaitForMap()) return state.SkipWithError("no window was mapped");
+    const xcb_window_t window = copy.started() ? watcher.WaitForMap() : 0;
+    if (!window) return state.SkipWithError("no window was mapped");
+    mappedSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    if (!watcher.WaitForPaint(window)) return state.SkipWithError("the window was never painted");
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    processorSeconds += copy.ProcessorSeconds();
   }
+  state.counters["mapped_ms"] = benchmark::Counter(mappedSeconds * 1000, benchmark::Counter::kAvgIterations);
+  state.counters["cpu_ms"] = benchmark::Counter(processorSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ProgramStartToWindowMapped)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramStartToWindowPainted)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_RunningWindowMemory(benchmark::State& state) {
   const PrivateXServer server;
@@ -228,7 +286,7 @@ void BM_RunningWindowMemory(benchmark::State& state) {
     std::this_thread::sleep_for(SettleTime);
     state.counters["offscreen_MiB"] = offscreen.ResidentMiB();
     if (server.display().empty()) continue;
-    MapWatcher watcher(server.display());
+    ScreenWatcher watcher(server.display());
     const RunningCopy onX("xcb", server.display());
     if (!watcher.ready() || !onX.started() || !watcher.WaitForMap()) return state.SkipWithError("no window on Xvfb");
     std::this_thread::sleep_for(SettleTime);
