@@ -1,7 +1,7 @@
 // Start-up of the program until its window is shown, and the memory of the running window.
 //
 // BM_WindowShown: inside this process, on Qt's offscreen platform: building the main window,
-//   showing it and handling events until it is exposed.
+//   showing it and handling events until it is exposed (closing it is not timed).
 // BM_ProgramStartToWindowPainted: whole copies of the real program on a private Xvfb server: from
 //   starting the process until its window's first frame is on the screen; the counter mapped_ms
 //   is the time until the server mapped the window, cpu_ms the processor time the copy used
@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,12 +53,15 @@ constexpr auto SettleTime = 1s;
 
 void BM_WindowShown(benchmark::State& state) {
   for (auto _ : state) {
-    TForm1 form;
-    form.show();
+    auto form = std::make_unique<TForm1>();
+    form->show();
     const QDeadlineTimer deadline(10000);
-    while (!(form.windowHandle() && form.windowHandle()->isExposed()) && !deadline.hasExpired())
+    while (!(form->windowHandle() && form->windowHandle()->isExposed()) && !deadline.hasExpired())
       QCoreApplication::processEvents();
     if (deadline.hasExpired()) state.SkipWithError("the window was never exposed");
+    state.PauseTiming();
+    form.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_WindowShown)->Unit(benchmark::kMillisecond);
