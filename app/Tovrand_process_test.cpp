@@ -1,5 +1,6 @@
-// The single-instance guard through real copies of the program, each on Qt's offscreen platform
-// with a private runtime folder of its own test.
+// The single-instance guard and the program's end, through real copies of the program: on Qt's
+// offscreen platform, or on a private Xvfb where a window manager's close box is needed; each
+// test has a private runtime folder of its own.
 
 #include "InstanceGuard.h"
 #include "ProgramCopy.h"
@@ -77,7 +78,7 @@ class TovrandProcess : public ::testing::Test {
   size_t Start(const std::string& key, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + runtimeDir_.string(),
                                           "XDG_SESSION_ID=" + key, "QT_QPA_PLATFORM=offscreen"};
-    variables.insert(variables.end(), extra.begin(), extra.end());
+    variables.insert(variables.end(), extra.begin(), extra.end());  // later ones win
     Copy copy;
     copy.output = runtimeDir_ / ("output-" + std::to_string(copies_.size()));
     copy.pid = StartProgramCopy(TOVRAND_PROGRAM, variables, copy.output);
@@ -201,3 +202,19 @@ TEST_F(TovrandProcess, RuntimeFolderWritableByOthersIsNotUsed) {
 }
 
 }  // namespace
+
+// A window manager's close box, on a private X server: the copy ends with code 0 and frees the
+// guard for the next one.
+TEST_F(TovrandProcess, ClosingTheWindowEndsWithZero) {
+  const PrivateXServer server;
+  if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
+  ScreenWatcher watcher(server.display());
+  ASSERT_TRUE(watcher.ready());
+  const size_t copy = Start("s1", {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display()});
+  const xcb_window_t window = watcher.WaitForMap();
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(watcher.WaitForPaint(window));
+  watcher.RequestClose(window);
+  EXPECT_EQ(ExitCode(copy), 0);
+  EXPECT_FALSE(IsLockHeld(LockPath("s1")));
+}
