@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,22 @@ TEST_F(TovrandProcess, SecondCopyEndsAtOnceWithoutWindowOrWord) {
   EXPECT_EQ(ExitCode(second), 0);
   EXPECT_EQ(Output(second), "");
   EXPECT_TRUE(IsRunning(first));
+}
+
+TEST_F(TovrandProcess, CopiesStartedTogetherLeaveExactlyOne) {
+  const size_t copies[] = {Start("s1"), Start("s1"), Start("s1")};
+  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
+  const auto ended = [&] {
+    return std::count_if(std::begin(copies), std::end(copies), [&](size_t copy) { return !IsRunning(copy); });
+  };
+  ASSERT_TRUE(WaitFor([&] { return ended() == 2; }));
+  for (const size_t copy : copies) {
+    if (!IsRunning(copy)) {
+      EXPECT_EQ(ExitCode(copy), 0);
+    }
+  }
+  EXPECT_EQ(ended(), 2);
+  EXPECT_TRUE(IsLockHeld(LockPath("s1")));
 }
 
 TEST_F(TovrandProcess, KilledCopyFreesTheGuard) {
