@@ -5,6 +5,14 @@
 #include "ascidnum.h"
 #include "region_table.h"
 
+// SSE2 speeds up the search where the target has it; TOVRAND_LOOKUP_PLAIN keeps the plain loop
+// alone, so that the tests cover it on every machine.
+#if !defined(TOVRAND_LOOKUP_PLAIN) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
+#include <emmintrin.h>
+#define TOVRAND_LOOKUP_SSE2 1
+#endif
+
 namespace lookup {
 namespace {
 
@@ -23,23 +31,100 @@ char16_t ToUpperAscii(char16_t c) noexcept {
   return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
-// The text with ASCII 'a' to 'z' upper-cased: SearchKey(u"a1b") == u"A1B".
-std::u16string SearchKey(std::u16string_view text) {
-  std::u16string key(text);
-  for (char16_t& c : key) c = ToUpperAscii(c);
-  return key;
+// The search key of a query, the prefix with ASCII 'a' to 'z' upper-cased, prepared once so
+// that testing a line makes no copy of it: TSearchKey(u"x1").OccursIn(u"aX1") == true.
+class TSearchKey {
+ public:
+  explicit TSearchKey(std::u16string_view prefix);
+
+  // True when the key occurs in line once the line's ASCII letters are upper-cased.
+  // An empty key occurs nowhere.
+  bool OccursIn(std::u16string_view line) const noexcept;
+
+ private:
+  // True when the key stands at text, text's letters upper-cased; reads key-length units.
+  bool StandsAt(const char16_t* text) const noexcept;
+
+  std::u16string units_;
+#ifdef TOVRAND_LOOKUP_SSE2
+  // How many start positions one block tests.
+  static constexpr std::size_t kBlockStarts = 8;
+
+  // One bit pair for each start position text[0] to text[7] at which the key's first and last
+  // units match, case aside: a cheap filter ahead of StandsAt. Reads text[0] to text[size + 6].
+  unsigned CandidateStarts(const char16_t* text) const noexcept;
+
+  // A unit u matches key unit k, case aside, when (u | caseBit) == target: for a letter k the
+  // case bit is 0x20 and the target the lower-case letter; otherwise they are 0 and k.
+  __m128i firstCaseBit_, firstTarget_, lastCaseBit_, lastTarget_;
+#endif
+};
+
+TSearchKey::TSearchKey(std::u16string_view prefix) : units_(prefix) {
+  for (char16_t& c : units_) c = ToUpperAscii(c);
+#ifdef TOVRAND_LOOKUP_SSE2
+  const auto broadcast = [](int value) { return _mm_set1_epi16(static_cast<short>(value)); };
+  const auto caseBit = [](char16_t k) { return k >= u'A' && k <= u'Z' ? 0x20 : 0; };
+  const char16_t first = units_.empty() ? u'\0' : units_.front();
+  const char16_t last = units_.empty() ? u'\0' : units_.back();
+  firstCaseBit_ = broadcast(caseBit(first));
+  firstTarget_ = broadcast(first | caseBit(first));
+  lastCaseBit_ = broadcast(caseBit(last));
+  lastTarget_ = broadcast(last | caseBit(last));
+#endif
 }
 
-// True when key (already upper-cased) occurs in line with the line's ASCII letters upper-cased.
-// An empty key occurs nowhere. ContainsUpperCased(u"1x2", u"X2") == true.
-bool ContainsUpperCased(std::u16string_view line, std::u16string_view key) noexcept {
-  if (key.empty() || key.size() > line.size()) return false;
-  for (std::size_t start = 0; start + key.size() <= line.size(); ++start) {
-    std::size_t k = 0;
-    while (k < key.size() && ToUpperAscii(line[start + k]) == key[k]) ++k;
-    if (k == key.size()) return true;
+bool TSearchKey::StandsAt(const char16_t* text) const noexcept {
+  for (std::size_t k = 0; k < units_.size(); ++k) {
+    if (ToUpperAscii(text[k]) != units_[k]) return false;
+  }
+  return true;
+}
+
+#ifdef TOVRAND_LOOKUP_SSE2
+unsigned TSearchKey::CandidateStarts(const char16_t* text) const noexcept {
+  const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + units_.size() - 1));
+  const __m128i firstMatches = _mm_cmpeq_epi16(_mm_or_si128(atFirst, firstCaseBit_), firstTarget_);
+  const __m128i lastMatches = _mm_cmpeq_epi16(_mm_or_si128(atLast, lastCaseBit_), lastTarget_);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstMatches, lastMatches)));
+}
+#endif
+
+bool TSearchKey::OccursIn(std::u16string_view line) const noexcept {
+  if (units_.empty() || units_.size() > line.size()) return false;
+  const std::size_t starts = line.size() - units_.size() + 1;
+  const char16_t* text = line.data();
+  std::size_t start = 0;
+#ifdef TOVRAND_LOOKUP_SSE2
+  // Whole blocks of starts, the final one moved back to end at the last start (the overlap is
+  // harmless); a line with fewer starts than a block takes the plain loop below.
+  if (starts >= kBlockStarts) {
+    for (;; start += kBlockStarts) {
+      const bool finalBlock = start + kBlockStarts >= starts;
+      if (finalBlock) start = starts - kBlockStarts;
+      const unsigned candidates = CandidateStarts(text + start);
+      for (std::size_t offset = 0; candidates != 0 && offset < kBlockStarts; ++offset) {
+        if ((candidates >> (2 * offset) & 1u) != 0 && StandsAt(text + start + offset)) return true;
+      }
+      if (finalBlock) return false;
+    }
+  }
+#endif
+  for (; start < starts; ++start) {
+    if (StandsAt(text + start)) return true;
   }
   return false;
+}
+
+// The indices of the lines of table that hold key, in table order. Visits every line.
+std::vector<std::size_t> MatchingLines(const TLineHolder& table, const TSearchKey& key) {
+  std::vector<std::size_t> matching;
+  const std::size_t lineCount = table.LineCount();
+  for (std::size_t i = 0; i < lineCount; ++i) {
+    if (key.OccursIn(table.LineAt(i))) matching.push_back(i);
+  }
+  return matching;
 }
 
 // The line with each exact occurrence of pattern, left to right and not overlapping, replaced by
@@ -48,6 +133,7 @@ std::u16string ReplaceEach(std::u16string_view line, std::u16string_view pattern
                            std::u16string_view replacement) {
   if (pattern.empty()) return std::u16string(line);
   std::u16string result;
+  result.reserve(line.size() + replacement.size());  // room for one replacement without regrowth
   std::size_t copied = 0;
   for (std::size_t found = line.find(pattern); found != std::u16string_view::npos;
        found = line.find(pattern, copied)) {
@@ -56,6 +142,14 @@ std::u16string ReplaceEach(std::u16string_view line, std::u16string_view pattern
   }
   result.append(line.substr(copied));
   return result;
+}
+
+// The listed line for a matching line: each exact occurrence of prefix replaced by the typed
+// text, or the line as it stands when the prefix is the whole typed text.
+std::u16string ListedLine(std::u16string_view line, std::u16string_view prefix,
+                          std::u16string_view typedText) {
+  return prefix.size() == typedText.size() ? std::u16string(line)
+                                           : ReplaceEach(line, prefix, typedText);
 }
 
 }  // namespace
@@ -67,16 +161,13 @@ const TLineHolder& BuiltInTable() noexcept {
 
 std::vector<std::u16string> LookUp(std::u16string_view typedText, const TLineHolder& table) {
   const std::u16string_view prefix = typedText.substr(0, kPrefixLength);
-  const std::u16string key = SearchKey(prefix);
+  // The indices first, so that the result is allocated once, at its final size.
+  const std::vector<std::size_t> matching = MatchingLines(table, TSearchKey(prefix));
   std::vector<std::u16string> result;
-  const std::size_t lineCount = table.LineCount();
-  for (std::size_t i = 0; i < lineCount; ++i) {
-    const std::u16string_view line = table.LineAt(i);
-    if (ContainsUpperCased(line, key)) result.push_back(ReplaceEach(line, prefix, typedText));
-  }
-  const bool listedNone = result.empty();
+  result.reserve(matching.size() + 2);
+  for (std::size_t i : matching) result.push_back(ListedLine(table.LineAt(i), prefix, typedText));
   result.emplace_back(ascidnum::IsValidIDNum(typedText) ? kValidLine : kInvalidLine);
-  if (listedNone) result.emplace_back(kNotFoundLine);
+  if (matching.empty()) result.emplace_back(kNotFoundLine);
   return result;
 }
 

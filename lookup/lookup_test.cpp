@@ -41,6 +41,8 @@ const LookUpCase kLookUpCases[] = {
     {"ValidNumberOfNoCode", u"710000199003070011", 0, u"", u"", true},
     {"LeadingBlank", u" 110101199003070011", 0, u"", u"", false},
     {"HanProbe", u"北京", 21, u"110000\t北京市", u"110229\t北京市延庆县", false},
+    {"HanProbeAcrossGroups", u"市辖区", 230, u"110100\t北京市市辖区",
+     u"650201\t新疆维吾尔自治区克拉玛依市市辖区", false},
     {"ShortDigitProbe", u"4401", 14, u"440100\t广东省广州市", u"440184\t广东省广州市从化市", false},
     {"OneDigit", u"1", 2209, u"110000\t北京市", u"659001\t新疆维吾尔自治区石河子市", false},
     {"ProvinceRows", u"0000", 31, u"110000\t北京市", u"650000\t新疆维吾尔自治区", false},
@@ -127,6 +129,22 @@ TEST(LookUp, ReplacesWithoutOverlapOrRescan) {
   const TFakeHolder holder{u"x\taaaaaaaa", u"y\taaaaaaaaaaaa"};
   EXPECT_EQ(LookUp(u"aaaaaaa", holder),
             (Lines{u"x\taaaaaaaaa", u"y\taaaaaaaaaaaaaa", std::u16string(kInvalidLine)}));
+}
+
+// The key is found at every position of lines of every length up to well past one block of
+// starts, and a key that the line's end cuts short is not.
+TEST(LookUp, FindsTheKeyAtEveryPositionOfEveryLength) {
+  const std::u16string key = u"AB1CD2";
+  for (std::size_t length = key.size(); length <= 40; ++length) {
+    for (std::size_t at = 0; at + key.size() <= length; ++at) {
+      std::u16string line(length, u'-');
+      line.replace(at, key.size(), key);
+      std::u16string cut(line.substr(0, at + key.size() - 1));
+      const TFakeHolder holder{line.c_str(), cut.c_str()};
+      EXPECT_EQ(LookUp(u"ab1cd2", holder), (Lines{line, std::u16string(kInvalidLine)}))
+          << "length " << length << ", key at " << at;
+    }
+  }
 }
 
 TEST(LookUp, EmptyHolderListsNothing) {

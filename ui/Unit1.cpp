@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -40,13 +41,13 @@ QFont WindowFont(QFont font) {
   return font;
 }
 
-// The region table as one text, a line per table line: the contents of Memo_Data.
-QString RegionTableText() {
+// The lines lineAt(0) to lineAt(count - 1) as one text, a line break between two lines.
+template <class LineAt>
+QString JoinedLines(std::size_t count, LineAt lineAt) {
   QString text;
-  for (std::size_t i = 0; i < regiontable::LineCount(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     if (i > 0) text += QLatin1Char('\n');
-    const std::u16string_view line = regiontable::LineAt(i);
-    text += QStringView(line.data(), static_cast<qsizetype>(line.size()));
+    text += QStringView(lineAt(i));
   }
   return text;
 }
@@ -63,30 +64,16 @@ class TMemoLines : public lookup::TLineHolder {
 
   std::size_t LineCount() const override { return static_cast<std::size_t>(document_.blockCount()); }
 
-  // Walks on from the previous block when the lookup asks for the next line, as it does.
+  // The view stays valid until the next call: it shows the holder's copy of the line.
   std::u16string_view LineAt(std::size_t index) const override {
-    const int number = static_cast<int>(index);
-    block_ = block_.isValid() && block_.blockNumber() + 1 == number ? block_.next()
-                                                                     : document_.findBlockByNumber(number);
-    line_ = block_.text();
+    line_ = document_.findBlockByNumber(static_cast<int>(index)).text();
     return ViewOf(line_);
   }
 
  private:
   const QTextDocument& document_;
-  mutable QTextBlock block_;
   mutable QString line_;
 };
-
-// The lines joined into one text, a line break between two lines.
-QString JoinedLines(const std::vector<std::u16string>& lines) {
-  QString text;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) text += QLatin1Char('\n');
-    text += QStringView(lines[i]);
-  }
-  return text;
-}
 
 // Enter or keypad Enter with no Shift, Ctrl, Alt or Meta held.
 bool IsPlainEnter(const QKeyEvent& event) {
@@ -112,7 +99,8 @@ void OpenAddress(const QWidget& owner, const QString& address) {
 TForm1::TForm1(QWidget* parent) : QWidget(parent, kWindowFlags), ui(std::make_unique<Ui::TForm1>()) {
   ui->setupUi(this);
   setFont(WindowFont(font()));
-  ui->Memo_Data->setPlainText(RegionTableText());
+  ui->StatusBar1->setFont(QApplication::font(ui->StatusBar1));  // the desktop's status-bar font
+  ui->Memo_Data->setPlainText(JoinedLines(regiontable::LineCount(), regiontable::LineAt));
   ui->EditCardNum->installEventFilter(this);
   move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()).topLeft());
 }
@@ -123,7 +111,8 @@ TForm1::~TForm1() = default;
 void TForm1::Button1Click() {
   const QString typedText = ui->EditCardNum->text();
   const TMemoLines table(*ui->Memo_Data->document());
-  ui->Memo_show->setPlainText(JoinedLines(lookup::LookUp(ViewOf(typedText), table)));
+  const std::vector<std::u16string> lines = lookup::LookUp(ViewOf(typedText), table);
+  ui->Memo_show->setPlainText(JoinedLines(lines.size(), [&lines](std::size_t i) { return QStringView(lines[i]); }));
 }
 
 void TForm1::Button3Click() { close(); }
