@@ -88,6 +88,7 @@ void TUnit1Test::init() {
   catcher_.addresses.clear();
   form_ = std::make_unique<TForm1>();
   form_->show();
+  form_->activateWindow();  // an X server without a window manager activates nothing by itself
   QVERIFY(QTest::qWaitForWindowActive(form_.get()));
 }
 
@@ -114,10 +115,11 @@ void TUnit1Test::windowIsFixedCentredAndCanOnlyMinimizeOrClose() {
   QCOMPARE(form_->windowTitle(), QStringLiteral("Veskaro"));
   // The query page is large enough for the result box: nothing is cut off.
   QVERIFY(Control<QWidget>("GroupBox1")->rect().contains(Control<QWidget>("Memo_show")->geometry()));
-  // Centred to within the frame's thickness, which the desktop adds only once the window is shown.
+  // Centred to within the frame's thickness, which the desktop adds only once the window is
+  // shown, and a pixel of rounding.
   const QPoint offCentre = form_->frameGeometry().center() - form_->screen()->availableGeometry().center();
   const QSize frame = form_->frameGeometry().size() - form_->size();
-  QVERIFY2(qAbs(offCentre.x()) <= frame.width() && qAbs(offCentre.y()) <= frame.height(),
+  QVERIFY2(qAbs(offCentre.x()) <= frame.width() + 1 && qAbs(offCentre.y()) <= frame.height() + 1,
            qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
 }
 
