@@ -8,7 +8,8 @@
 
 namespace {
 
-// The display title: the guard's name, the application's title and the window's caption.
+// The display title: the guard's name and the application's title; the window definition
+// carries the same text as the caption.
 const char DisplayTitle[] = "Veskaro";
 
 // The application icon from the program's resources, in the sizes drawn for it.
