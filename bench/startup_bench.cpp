@@ -42,16 +42,23 @@ constexpr auto WaitLimit = 10s;
 // How long a copy runs before its memory is read, so that its window is built and painted.
 constexpr auto SettleTime = 1s;
 
+// True once the window that holds FORM (the form itself, or the skin's frame around it) is
+// exposed on the screen.
+bool IsExposed(const QWidget& form) {
+  const QWindow* handle = form.window()->windowHandle();
+  return handle && handle->isExposed();
+}
+
 void BM_WindowShown(benchmark::State& state) {
   for (auto _ : state) {
     auto form = std::make_unique<TForm1>();
     form->show();
     const QDeadlineTimer deadline(10000);
-    while (!(form->windowHandle() && form->windowHandle()->isExposed()) && !deadline.hasExpired())
-      QCoreApplication::processEvents();
-    if (deadline.hasExpired()) state.SkipWithError("the window was never exposed");
+    while (!IsExposed(*form) && !deadline.hasExpired()) QCoreApplication::processEvents();
+    if (!IsExposed(*form)) return state.SkipWithError("the window was never exposed");
     state.PauseTiming();
     form.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
   }
 }
