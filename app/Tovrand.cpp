@@ -1,0 +1,42 @@
+// The program's start: the single-instance guard, then the application and its one window.
+
+#include <QApplication>
+#include <QIcon>
+
+#include "InstanceGuard.h"
+#include "Unit1.h"
+
+namespace {
+
+// The display title: the guard's name and the application's title; the window definition
+// carries the same text as the caption.
+const char DisplayTitle[] = "Veskaro";
+
+// The application icon from the program's resources, in the sizes drawn for it.
+QIcon ApplicationIcon() {
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48, 256}) {
+    icon.addFile(QStringLiteral(":/icons/tovrand-%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
+}
+
+}  // namespace
+
+// Takes the guard before anything of the window system exists, so that a second copy, or one
+// that cannot make the guard, ends at once with code 0 and without a word. Otherwise shows the
+// main window and runs until it closes; that end is code 0 too.
+int main(int argc, char* argv[]) {
+  if (AcquireInstanceGuard(DisplayTitle) != TGuardResult::grHeld) return 0;
+
+  QApplication application(argc, argv);
+  QApplication::setApplicationDisplayName(QString::fromLatin1(DisplayTitle));
+  QApplication::setDesktopFileName(QStringLiteral("tovrand"));
+  QApplication::setWindowIcon(ApplicationIcon());
+
+  TForm1 Form1;
+  Form1.setObjectName(QStringLiteral("Form1"));
+  Form1.show();
+  QApplication::exec();
+  return 0;
+}

@@ -1,0 +1,237 @@
+// The single-instance guard and the program's end, through real copies of the program: on Qt's
+// offscreen platform, or on a private Xvfb where a window manager's close box is needed; each
+// test has a private runtime folder of its own.
+
+#include "InstanceGuard.h"
+#include "ProgramCopy.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Every wait for a copy is cut off after this; it only keeps a broken build from hanging.
+constexpr auto WaitLimit = 5s;
+
+const char Title[] = "Veskaro";
+
+// Waits until CONDITION holds, at most WaitLimit; returns whether it held.
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// The fixture: a private runtime folder, and the copies started, which end with the test.
+class TovrandProcess : public ::testing::Test {
+ protected:
+  struct Copy {
+    pid_t pid = -1;
+    fs::path output;  // standard output and standard error together
+    std::optional<int> status;
+  };
+
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tovrand-guard-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    runtimeDir_ = pattern;
+  }
+
+  void TearDown() override {
+    for (Copy& copy : copies_) {
+      if (!copy.status) {
+        kill(copy.pid, SIGKILL);
+        waitpid(copy.pid, nullptr, 0);
+      }
+    }
+    std::error_code ignored;
+    fs::permissions(runtimeDir_, fs::perms::owner_all, ignored);
+    fs::remove_all(runtimeDir_, ignored);
+  }
+
+  // The lock file of the session KEY in this test's runtime folder.
+  fs::path LockPath(const std::string& key) const {
+    return runtimeDir_ / LockFileName(Title, {runtimeDir_.string(), key, "", ""});
+  }
+
+  // Starts a copy of the program in the logon session KEY, with this test's runtime folder and
+  // the further variables EXTRA ("NAME=value"). Returns its index in copies_.
+  size_t Start(const std::string& key, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + runtimeDir_.string(),
+                                          "XDG_SESSION_ID=" + key, "QT_QPA_PLATFORM=offscreen"};
+    variables.insert(variables.end(), extra.begin(), extra.end());  // later ones win
+    Copy copy;
+    copy.output = runtimeDir_ / ("output-" + std::to_string(copies_.size()));
+    copy.pid = StartProgramCopy(TOVRAND_PROGRAM, variables, copy.output);
+    EXPECT_GT(copy.pid, 0) << "cannot start " << TOVRAND_PROGRAM;
+    if (copy.pid <= 0) copy.status = -1;  // never started: counts as ended, never signalled
+    copies_.push_back(copy);
+    return copies_.size() - 1;
+  }
+
+  // True while copy INDEX has not ended; collects its exit status when it has.
+  bool IsRunning(size_t index) {
+    Copy& copy = copies_[index];
+    int status = 0;
+    if (!copy.status && waitpid(copy.pid, &status, WNOHANG) == copy.pid) copy.status = status;
+    return !copy.status;
+  }
+
+  // Waits for copy INDEX to end; its exit code, or nothing when it still runs or was killed.
+  std::optional<int> ExitCode(size_t index) {
+    if (!WaitFor([&] { return !IsRunning(index); })) return std::nullopt;
+    const int status = *copies_[index].status;
+    if (!WIFEXITED(status)) return std::nullopt;
+    return WEXITSTATUS(status);
+  }
+
+  // Ends copy INDEX as a crash would: SIGKILL, no chance to clean up.
+  void Kill(size_t index) {
+    Copy& copy = copies_[index];
+    if (copy.status) return;
+    kill(copy.pid, SIGKILL);
+    int status = 0;
+    waitpid(copy.pid, &status, 0);
+    copy.status = status;
+  }
+
+  // What copy INDEX wrote to its standard output and standard error.
+  std::string Output(size_t index) const {
+    std::ifstream file(copies_[index].output);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+
+  fs::path runtimeDir_;
+  std::vector<Copy> copies_;
+};
+
+TEST_F(TovrandProcess, SecondCopyEndsAtOnceWithoutWindowOrWord) {
+  const size_t first = Start("s1");
+  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
+
+  // With plugin tracing on, a copy that got as far as the window system would say so.
+  const size_t second = Start("s1", {"QT_DEBUG_PLUGINS=1"});
+  EXPECT_EQ(ExitCode(second), 0);
+  EXPECT_EQ(Output(second), "");
+  EXPECT_TRUE(IsRunning(first));
+}
+
+TEST_F(TovrandProcess, CopiesStartedTogetherLeaveExactlyOne) {
+  const size_t copies[] = {Start("s1"), Start("s1"), Start("s1")};
+  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
+  const auto ended = [&] {
+    return std::count_if(std::begin(copies), std::end(copies), [&](size_t copy) { return !IsRunning(copy); });
+  };
+  ASSERT_TRUE(WaitFor([&] { return ended() == 2; }));
+  for (const size_t copy : copies) {
+    if (!IsRunning(copy)) {
+      EXPECT_EQ(ExitCode(copy), 0);
+    }
+  }
+  EXPECT_EQ(ended(), 2);
+  EXPECT_TRUE(IsLockHeld(LockPath("s1")));
+}
+
+TEST_F(TovrandProcess, KilledCopyFreesTheGuard) {
+  const size_t first = Start("s1");
+  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
+  Kill(first);
+  EXPECT_FALSE(IsLockHeld(LockPath("s1")));
+
+  const size_t next = Start("s1");
+  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
+  EXPECT_TRUE(IsRunning(next));
+}
+
+TEST_F(TovrandProcess, TwoLogonSessionsRunSideBySide) {
+  const size_t first = Start("s1");
+  const size_t second = Start("s2");
+  EXPECT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")) && IsLockHeld(LockPath("s2")); }));
+  EXPECT_TRUE(IsRunning(first));
+  EXPECT_TRUE(IsRunning(second));
+}
+
+TEST_F(TovrandProcess, NameThatCannotBeLockedEndsSilently) {
+  const fs::path target = runtimeDir_ / "target";
+  std::ofstream(target) << "not a lock\n";
+  const struct { const char* what; void (*make)(const fs::path& at, const fs::path& target); } obstacles[] = {
+      {"directory", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }},
+      {"FIFO", [](const fs::path& at, const fs::path&) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+      {"symlink to a file", [](const fs::path& at, const fs::path& to) { fs::create_symlink(to, at); }},
+      {"dangling symlink", [](const fs::path& at, const fs::path& to) { fs::create_symlink(to.string() + ".none", at); }},
+  };
+  for (const auto& obstacle : obstacles) {
+    SCOPED_TRACE(obstacle.what);
+    const std::string key = std::string("obstacle-") + std::to_string(&obstacle - obstacles);
+    obstacle.make(LockPath(key), target);
+    const size_t copy = Start(key);
+    EXPECT_EQ(ExitCode(copy), 0);
+    EXPECT_EQ(Output(copy), "");
+    EXPECT_FALSE(IsLockHeld(target));
+    EXPECT_FALSE(fs::exists(target.string() + ".none"));
+    std::ifstream kept(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), "not a lock\n");
+  }
+}
+
+TEST_F(TovrandProcess, FileOfAnotherUserEndsSilently) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  const fs::path lock = LockPath("s1");
+  std::ofstream(lock).close();
+  ASSERT_EQ(chown(lock.c_str(), 65534, 65534), 0);
+  const size_t copy = Start("s1");
+  EXPECT_EQ(ExitCode(copy), 0);
+  EXPECT_EQ(Output(copy), "");
+}
+
+TEST_F(TovrandProcess, RuntimeFolderWritableByOthersIsNotUsed) {
+  fs::permissions(runtimeDir_, fs::perms::all);
+  const std::string key = "open-folder-" + std::to_string(getpid());
+  const fs::path fallbackLock = fs::path(FallbackRuntimeFolder(Title, geteuid())) /
+                                LockFileName(Title, {"", key, "", ""});
+  const size_t copy = Start(key);
+  EXPECT_TRUE(WaitFor([&] { return IsLockHeld(fallbackLock); }));
+  EXPECT_TRUE(IsRunning(copy));
+  EXPECT_FALSE(fs::exists(LockPath(key)));
+  Kill(copy);
+  std::error_code ignored;
+  fs::remove(fallbackLock, ignored);
+}
+
+}  // namespace
+
+// A window manager's close box, on a private X server: the copy ends with code 0 and frees the
+// guard for the next one.
+TEST_F(TovrandProcess, ClosingTheWindowEndsWithZero) {
+  const PrivateXServer server;
+  if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
+  ScreenWatcher watcher(server.display());
+  ASSERT_TRUE(watcher.ready());
+  const size_t copy = Start("s1", {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display()});
+  const xcb_window_t window = watcher.WaitForMap();
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(watcher.WaitForPaint(window));
+  watcher.RequestClose(window);
+  EXPECT_EQ(ExitCode(copy), 0);
+  EXPECT_FALSE(IsLockHeld(LockPath("s1")));
+}
