@@ -1,5 +1,6 @@
 // The lookup over the built-in table, for the two ends of its work: an 18-character number
-// (one listed line) and the one-digit probe "1" (2,209 listed lines).
+// (one listed line) and the one-digit probe "1" (2,209 listed lines); and the batch tool's
+// search of a region name by its code.
 #include "lookup.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,19 @@ void BM_LookUpDigit1(benchmark::State& state) { LookUpText(state, u"1"); }
 
 BENCHMARK(BM_LookUpNumber18)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LookUpDigit1)->Unit(benchmark::kMicrosecond);
+
+// The name of every code of the table, one after the other; the items counted are the codes.
+void BM_RegionNameOfEveryCode(benchmark::State& state) {
+  const lookup::TLineHolder& table = lookup::BuiltInTable();
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < table.LineCount(); ++i) {
+      benchmark::DoNotOptimize(lookup::RegionNameOf(table.LineAt(i).substr(0, 6), table));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(table.LineCount()));
+}
+
+BENCHMARK(BM_RegionNameOfEveryCode)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

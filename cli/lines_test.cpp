@@ -66,4 +66,12 @@ TEST(ForEachLine, KeepsTheUnfinishedLineWhenNotAtTheEnd) {
   EXPECT_EQ(lines, std::vector<std::string>{"a"});
 }
 
+TEST(ByteOrderMarkLength, OnlyAWholeMarkAtTheStart) {
+  EXPECT_EQ(cli::ByteOrderMarkLength("\xEF\xBB\xBF" "1\n"), 3u);
+  EXPECT_EQ(cli::ByteOrderMarkLength("\xEF\xBB\xBF"), 3u);
+  for (std::string_view data : {""sv, "1\xEF\xBB\xBF"sv, "\xEF\xBB"sv, "\xEF\xBB\xBE"sv}) {
+    EXPECT_EQ(cli::ByteOrderMarkLength(data), 0u) << testing::PrintToString(std::string(data));
+  }
+}
+
 }  // namespace

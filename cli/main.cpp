@@ -46,7 +46,7 @@ constexpr const char* kUsage =
     "With --batch: checks every line of the FILEs (standard input when there is none, or for '-')\n"
     "as one identity number and prints one record per line, in order: tab-separated columns under a\n"
     "header line, or with --json one JSON object per line. A line ends at LF; one CR before the LF\n"
-    "is dropped; blanks are kept.\n"
+    "is dropped; blanks are kept. A UTF-8 byte-order mark at the start of an input is skipped.\n"
     "  TSV columns: text valid type region_code region birth_date birth_day sex checksum upgraded error\n"
     "  In a TSV cell \\\\ \\t \\r \\n and \\xHH stand for a backslash, TAB, CR, LF and any other\n"
     "  control or non-UTF-8 byte.\n"
@@ -161,11 +161,16 @@ int CheckStream(std::FILE* in, const std::string& name, bool json, TOutput& out)
 
   std::vector<char> buffer(kInitialReadBuffer);
   std::size_t filled = 0;
+  bool atStart = true;
   bool atEnd = false;
   while (!atEnd && !out.Failed()) {
     filled += std::fread(buffer.data() + filled, 1, buffer.size() - filled, in);
     atEnd = std::feof(in) || std::ferror(in);
-    const std::size_t used = cli::ForEachLine(std::string_view(buffer.data(), filled), atEnd, checkLine);
+    const std::string_view data(buffer.data(), filled);
+    // fread fills the buffer or reaches the end, so the first read holds a whole mark if there is one.
+    const std::size_t byteOrderMark = atStart ? cli::ByteOrderMarkLength(data) : 0;
+    atStart = false;
+    const std::size_t used = byteOrderMark + cli::ForEachLine(data.substr(byteOrderMark), atEnd, checkLine);
     std::memmove(buffer.data(), buffer.data() + used, filled - used);
     filled -= used;
     // A line longer than the buffer: make room for more of it.

@@ -155,6 +155,19 @@ TEST(TovrandLookupBatch, JudgesEveryLineAndReportsBadBytesAndUnreadableFiles) {
   EXPECT_EQ(run.exitStatus, 2);
 }
 
+TEST(TovrandLookupBatch, SkipsAByteOrderMarkAtTheStartOfEachInputOnly) {
+  const std::string valid = "110101000101120";
+  const TTempFile file("bom.txt", "\xEF\xBB\xBF" + valid + "\n\xEF\xBB\xBF" + valid + "\n");
+  const std::string records =
+      "{\"text\":\"" + valid + "\",\"valid\":true,\"type\":\"idnum15\",\"region_code\":\"110101\","
+      "\"region\":\"北京市东城区\",\"birth_date\":\"1900-01-01\",\"birth_day\":2,\"sex\":\"female\","
+      "\"checksum\":\"none\",\"upgraded\":\"110101190001011201\"}\n"
+      "{\"text\":\"\xEF\xBB\xBF" + valid + "\",\"valid\":false}\n";
+  const TRun run = RunTool({"--batch", "--json", file.Path(), "-"}, file.Path());
+  EXPECT_EQ(run.out, records + records);
+  EXPECT_EQ(run.exitStatus, 0);
+}
+
 TEST(TovrandLookupBatch, LongLinesAndManyLinesPassWhole) {
   // A line far longer than the read buffer, then enough lines to fill several output chunks.
   std::string input = std::string(3'000'000, '7') + "\n";

@@ -18,6 +18,8 @@ namespace {
 
 // How many code units of the typed text make the prefix.
 constexpr std::size_t kPrefixLength = 6;
+// How many code units the code at the start of a table line has.
+constexpr std::size_t kCodeLength = 6;
 
 // The built-in region table behind the holder interface.
 class TBuiltInTable final : public TLineHolder {
@@ -164,6 +166,13 @@ std::u16string ListedLine(std::u16string_view line, std::u16string_view prefix,
                                            : ReplaceEach(line, prefix, typedText);
 }
 
+// The code of a table line, the part before its TAB: the first six units of a line that has
+// the usual six-digit code. CodeOf(u"110101\t北京市东城区") == u"110101", CodeOf(u"7\tx") == u"7".
+std::u16string_view CodeOf(std::u16string_view line) noexcept {
+  if (line.size() > kCodeLength && line[kCodeLength] == u'\t') return line.substr(0, kCodeLength);
+  return line.substr(0, std::min(line.find(u'\t'), line.size()));
+}
+
 }  // namespace
 
 const TLineHolder& BuiltInTable() noexcept {
@@ -190,10 +199,10 @@ std::optional<std::u16string_view> RegionNameOf(std::u16string_view code, const 
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
     const std::u16string_view line = table.LineAt(middle);
-    const std::size_t tab = std::min(line.find(u'\t'), line.size());
-    const std::u16string_view lineCode = line.substr(0, tab);
-    if (lineCode == code) return line.substr(std::min(tab + 1, line.size()));
-    if (lineCode < code) {
+    const std::u16string_view lineCode = CodeOf(line);
+    const int order = lineCode.compare(code);
+    if (order == 0) return line.substr(std::min(lineCode.size() + 1, line.size()));
+    if (order < 0) {
       low = middle + 1;
     } else {
       high = middle;

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 using lookup::BuiltInTable;
@@ -165,6 +166,19 @@ TEST(RegionNameOf, AnswersNothingForOtherTexts) {
                                u"999999"}) {
     EXPECT_EQ(RegionNameOf(code, BuiltInTable()), std::nullopt)
         << ::testing::PrintToString(std::u16string(code));
+  }
+}
+
+// The code of a line is the part before its TAB, whatever its length; a line without a TAB is
+// all code, with an empty name.
+TEST(RegionNameOf, ReadsTheCodeUpToTheTabInAnyHolder) {
+  const TFakeHolder holder{u"1\tone", u"11010", u"110101\tsix", u"1101011\tseven", u"110102"};
+  const std::pair<const char16_t*, std::optional<std::u16string_view>> cases[] = {
+      {u"1", u"one"},   {u"11010", u""},     {u"110101", u"six"}, {u"1101011", u"seven"},
+      {u"110102", u""}, {u"11", std::nullopt}, {u"1101", std::nullopt}, {u"110103", std::nullopt},
+  };
+  for (const auto& [code, name] : cases) {
+    EXPECT_EQ(RegionNameOf(code, holder), name) << ::testing::PrintToString(std::u16string(code));
   }
 }
 
