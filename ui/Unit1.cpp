@@ -82,9 +82,11 @@ bool IsPlainEnter(const QKeyEvent& event) {
 }
 
 // Hands the address to the desktop's open action for web addresses; the result is not examined.
+// The owner is the top-level window that holds `owner` (the skin's frame, when there is one):
+// winId() of a widget inside it would turn that widget into a native child window.
 void OpenAddress(const QWidget& owner, const QString& address) {
 #ifdef _WIN32
-  ShellExecuteW(reinterpret_cast<HWND>(owner.winId()), nullptr, reinterpret_cast<LPCWSTR>(address.utf16()),
+  ShellExecuteW(reinterpret_cast<HWND>(owner.window()->winId()), nullptr, reinterpret_cast<LPCWSTR>(address.utf16()),
                 nullptr, nullptr, SW_SHOWNORMAL);
 #else
   Q_UNUSED(owner);
