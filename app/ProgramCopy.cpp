@@ -49,13 +49,16 @@ std::string ReadDisplayNumber(int fd) {
 }  // namespace
 
 pid_t StartProgramCopy(const std::string& program, const std::vector<std::string>& variables,
-                       const std::string& output) {
+                       const std::string& output, const std::vector<std::string>& arguments) {
   std::vector<std::string> environment = ChildEnvironment(variables);
   std::vector<char*> environmentPointers;
   for (std::string& variable : environment) environmentPointers.push_back(variable.data());
   environmentPointers.push_back(nullptr);
   std::string programPath = program;
-  char* arguments[] = {programPath.data(), nullptr};
+  std::vector<std::string> argumentTexts = arguments;
+  std::vector<char*> argumentPointers = {programPath.data()};
+  for (std::string& argument : argumentTexts) argumentPointers.push_back(argument.data());
+  argumentPointers.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -63,7 +66,7 @@ pid_t StartProgramCopy(const std::string& program, const std::vector<std::string
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t child = -1;
-  const int failure = posix_spawn(&child, programPath.c_str(), &actions, nullptr, arguments,
+  const int failure = posix_spawn(&child, programPath.c_str(), &actions, nullptr, argumentPointers.data(),
                                   environmentPointers.data());
   posix_spawn_file_actions_destroy(&actions);
   return failure == 0 ? child : -1;

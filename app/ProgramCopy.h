@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-// Starts PROGRAM with no arguments, standard input from /dev/null and standard output and error
-// into the file OUTPUT. Its environment is this process's, with each "NAME=value" of VARIABLES
-// put in place of the inherited NAME (of two with one NAME, the later counts). Returns the
-// child's process ID, or -1.
+// Starts PROGRAM with the command-line ARGUMENTS (none by default), standard input from /dev/null
+// and standard output and error into the file OUTPUT. Its environment is this process's, with
+// each "NAME=value" of VARIABLES put in place of the inherited NAME (of two with one NAME, the
+// later counts). Returns the child's process ID, or -1.
 pid_t StartProgramCopy(const std::string& program, const std::vector<std::string>& variables,
-                       const std::string& output);
+                       const std::string& output, const std::vector<std::string>& arguments = {});
 
 // True when an open file description holds a lock on the file at PATH. Looks without taking the
 // lock, so it never gets in the way of a copy that is starting.

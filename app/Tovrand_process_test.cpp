@@ -75,14 +75,16 @@ class TovrandProcess : public ::testing::Test {
   }
 
   // Starts a copy of the program in the logon session KEY, with this test's runtime folder and
-  // the further variables EXTRA ("NAME=value"). Returns its index in copies_.
-  size_t Start(const std::string& key, const std::vector<std::string>& extra = {}) {
+  // the further variables EXTRA ("NAME=value") and the command-line ARGUMENTS. Returns its index
+  // in copies_.
+  size_t Start(const std::string& key, const std::vector<std::string>& extra = {},
+               const std::vector<std::string>& arguments = {}) {
     std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + runtimeDir_.string(),
                                           "XDG_SESSION_ID=" + key, "QT_QPA_PLATFORM=offscreen"};
     variables.insert(variables.end(), extra.begin(), extra.end());  // later ones win
     Copy copy;
     copy.output = runtimeDir_ / ("output-" + std::to_string(copies_.size()));
-    copy.pid = StartProgramCopy(TOVRAND_PROGRAM, variables, copy.output);
+    copy.pid = StartProgramCopy(TOVRAND_PROGRAM, variables, copy.output, arguments);
     EXPECT_GT(copy.pid, 0) << "cannot start " << TOVRAND_PROGRAM;
     if (copy.pid <= 0) copy.status = -1;  // never started: counts as ended, never signalled
     copies_.push_back(copy);
@@ -134,6 +136,14 @@ TEST_F(TovrandProcess, SecondCopyEndsAtOnceWithoutWindowOrWord) {
   EXPECT_EQ(ExitCode(second), 0);
   EXPECT_EQ(Output(second), "");
   EXPECT_TRUE(IsRunning(first));
+}
+
+TEST_F(TovrandProcess, CommandLineChangesNothing) {
+  // Qt would end at once on an unknown platform, or load a style sheet, if it saw these.
+  const size_t copy = Start("s1", {}, {"-platform", "no-such-platform", "-stylesheet", "/nonexistent"});
+  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
+  std::this_thread::sleep_for(300ms);  // time enough for Qt to fail on the platform, had it read it
+  EXPECT_TRUE(IsRunning(copy)) << Output(copy);
 }
 
 TEST_F(TovrandProcess, CopiesStartedTogetherLeaveExactlyOne) {
