@@ -26,13 +26,15 @@ QIcon ApplicationIcon() {
 // Takes the guard before anything of the window system exists, so that a second copy, or one
 // that cannot make the guard, ends at once with code 0 and without a word. Otherwise shows the
 // main window and runs until it closes; that end is code 0 too.
-int main(int, char* argv[]) {
+int main() {
   if (AcquireInstanceGuard(DisplayTitle) != TGuardResult::grHeld) return 0;
 
   // The program takes no command line: Qt sees the program's name alone, so that no option of
   // its own (a platform, a style sheet, a plugin path) changes what starts.
+  char programName[] = "tovrand";
+  char* qtArguments[] = {programName, nullptr};
   int qtArgumentCount = 1;
-  QApplication application(qtArgumentCount, argv);
+  QApplication application(qtArgumentCount, qtArguments);
   QApplication::setApplicationDisplayName(QString::fromLatin1(DisplayTitle));
   QApplication::setDesktopFileName(QStringLiteral("tovrand"));
   QApplication::setWindowIcon(ApplicationIcon());
