@@ -26,7 +26,7 @@ QIcon ApplicationIcon() {
 // Takes the guard before anything of the window system exists, so that a second copy, or one
 // that cannot make the guard, ends at once with code 0 and without a word. Otherwise shows the
 // main window and runs until it closes; that end is code 0 too.
-int main() {
+int main(int, char*[]) {
   if (AcquireInstanceGuard(DisplayTitle) != TGuardResult::grHeld) return 0;
 
   // The program takes no command line: Qt sees the program's name alone, so that no option of
