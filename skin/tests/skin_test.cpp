@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "EventLoop.h"
 #include "skindata.h"
 #include "skinframe.h"
 #include "ui_skintestform.h"
@@ -60,20 +61,6 @@ QStringList TabWalk(QWidget* form, int count) {
     QTest::keyClick(focus, Qt::Key_Tab);
   }
   return visited;
-}
-
-// Runs the application's event loop as the program does, `action` first; the loop's exit code,
-// or -1 when the loop was still running after five seconds.
-int RunEventLoopAfter(const std::function<void()>& action) {
-  QTimer start;
-  start.setSingleShot(true);
-  QObject::connect(&start, &QTimer::timeout, action);
-  start.start(0);
-  QTimer giveUp;
-  giveUp.setSingleShot(true);
-  QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-  giveUp.start(5000);
-  return QApplication::exec();
 }
 
 }  // namespace
