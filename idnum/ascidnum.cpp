@@ -26,10 +26,6 @@ int DaysInMonth(int year, int month) noexcept {
   return month == 2 && IsLeapYear(year) ? 29 : kLengths[month - 1];
 }
 
-char16_t ToUpperAscii(char16_t c) noexcept {
-  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
 }  // namespace
 
 bool IsDigitChar(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }

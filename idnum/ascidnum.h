@@ -37,6 +37,13 @@ class EConvertError : public std::invalid_argument {
 // True exactly for the ASCII digits '0' to '9'. IsDigitChar(u'7') == true, IsDigitChar(u'７') == false.
 bool IsDigitChar(char16_t c) noexcept;
 
+// ASCII 'a' to 'z' upper-cased, every other character unchanged; the only case folding of the
+// program. ToUpperAscii(u'x') == u'X', ToUpperAscii(u'ä') == u'ä'.
+// Inline, because the lookup folds every character it compares.
+inline char16_t ToUpperAscii(char16_t c) noexcept {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
 // True when the text is not empty and every character is an ASCII digit. IsAllDigits(u"") == false.
 bool IsAllDigits(std::u16string_view text) noexcept;
 

@@ -28,11 +28,6 @@ class TBuiltInTable final : public TLineHolder {
   std::u16string_view LineAt(std::size_t index) const override { return regiontable::LineAt(index); }
 };
 
-// ASCII 'a' to 'z' upper-cased, every other code unit unchanged. ToUpperAscii(u'x') == u'X'.
-char16_t ToUpperAscii(char16_t c) noexcept {
-  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
 // The search key of a query, the prefix with ASCII 'a' to 'z' upper-cased, prepared once so
 // that testing a line makes no copy of it: TSearchKey(u"x1").OccursIn(u"aX1") == true.
 class TSearchKey {
@@ -67,7 +62,7 @@ class TSearchKey {
 };
 
 TSearchKey::TSearchKey(std::u16string_view prefix) : units_(prefix) {
-  for (char16_t& c : units_) c = ToUpperAscii(c);
+  for (char16_t& c : units_) c = ascidnum::ToUpperAscii(c);
 #ifdef TOVRAND_LOOKUP_SSE2
   const auto broadcast = [](int value) { return _mm_set1_epi16(static_cast<short>(value)); };
   const auto caseBit = [](char16_t k) { return k >= u'A' && k <= u'Z' ? 0x20 : 0; };
@@ -82,7 +77,7 @@ TSearchKey::TSearchKey(std::u16string_view prefix) : units_(prefix) {
 
 bool TSearchKey::StandsAt(const char16_t* text) const noexcept {
   for (std::size_t k = 0; k < units_.size(); ++k) {
-    if (ToUpperAscii(text[k]) != units_[k]) return false;
+    if (ascidnum::ToUpperAscii(text[k]) != units_[k]) return false;
   }
   return true;
 }
