@@ -33,7 +33,7 @@ class TMixFile {
             ("tovrand-batch-bench-" + std::to_string(std::random_device{}()) + ".txt");
     std::string bytes;
     for (const std::u16string& text : numbermix::RealisticMix(kLineCount)) {
-      bytes += cli::EncodeUtf8(text);
+      bytes += unicode::EncodeUtf8(text);
       bytes += '\n';
     }
     std::FILE* file = std::fopen(path_.string().c_str(), "wb");

@@ -44,7 +44,7 @@ void AppendWithEscapes(std::string& out, std::string_view bytes, Escape escape) 
       ++at;
       continue;
     }
-    const std::size_t length = byte < 0x80 ? 1 : Utf8SequenceLength(bytes.substr(at));
+    const std::size_t length = byte < 0x80 ? 1 : unicode::Utf8SequenceLength(bytes.substr(at));
     const std::string_view piece = bytes.substr(at, length == 0 ? 1 : length);
     if (length > 1 && !IsC1Control(piece)) {
       at += length;
@@ -111,8 +111,8 @@ void JudgeLine(std::string_view line, const lookup::TLineHolder& table, TBatchRe
   record.valid = false;
   record.regionFound = false;
   record.region.clear();
-  const std::size_t errorAt = DecodeUtf8(line, record.text);
-  if (errorAt != kDecodedWhole) {
+  const std::size_t errorAt = unicode::DecodeUtf8(line, record.text);
+  if (errorAt != unicode::kDecodedWhole) {
     record.error = "invalid UTF-8 at byte " + std::to_string(errorAt + 1);
     record.info = ascidnum::TIDNumInfo{};
     return;
@@ -121,7 +121,7 @@ void JudgeLine(std::string_view line, const lookup::TLineHolder& table, TBatchRe
   if (!record.valid) return;
   if (const auto name = lookup::RegionNameOf(record.info.RegionCode, table)) {
     record.regionFound = true;
-    AppendUtf8(record.region, *name);
+    unicode::AppendUtf8(record.region, *name);
   }
 }
 

@@ -63,7 +63,7 @@ constexpr const char* kUsage =
 struct TArgument {
   std::string bytes;                        // as the system passes it: raw bytes, or UTF-8 on Windows
   std::u16string text;                      // as UTF-16 text
-  std::size_t errorAt = cli::kDecodedWhole; // where the bytes stop being UTF-8, if they do
+  std::size_t errorAt = unicode::kDecodedWhole; // where the bytes stop being UTF-8, if they do
 };
 
 // The program's arguments after its name. On Windows they come from the wide command line, so
@@ -78,7 +78,7 @@ std::vector<TArgument> CommandLineArguments(int argc, char** argv) {
   for (int i = 1; wide != nullptr && i < count; ++i) {
     TArgument argument;
     argument.text.assign(reinterpret_cast<const char16_t*>(wide[i]));
-    argument.bytes = cli::EncodeUtf8(argument.text);
+    argument.bytes = unicode::EncodeUtf8(argument.text);
     arguments.push_back(std::move(argument));
   }
   LocalFree(wide);
@@ -86,7 +86,7 @@ std::vector<TArgument> CommandLineArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     TArgument argument;
     argument.bytes = argv[i];
-    argument.errorAt = cli::DecodeUtf8(argument.bytes, argument.text);
+    argument.errorAt = unicode::DecodeUtf8(argument.bytes, argument.text);
     arguments.push_back(std::move(argument));
   }
 #endif
@@ -212,7 +212,7 @@ int RunBatch(const std::vector<TArgument>& files, bool json) {
 int RunLookUp(const std::vector<TArgument>& texts) {
   int status = kExitOk;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (texts[i].errorAt != cli::kDecodedWhole) {
+    if (texts[i].errorAt != unicode::kDecodedWhole) {
       std::fprintf(stderr, "%s: TEXT %zu is not valid UTF-8 (byte %zu)\n", kProgram, i + 1,
                    texts[i].errorAt + 1);
       status = kExitBadText;
@@ -224,7 +224,7 @@ int RunLookUp(const std::vector<TArgument>& texts) {
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i > 0) out.Buffer() += '\n';
     for (const std::u16string& line : lookup::LookUp(texts[i].text, lookup::BuiltInTable())) {
-      cli::AppendUtf8(out.Buffer(), line);
+      unicode::AppendUtf8(out.Buffer(), line);
       out.Buffer() += '\n';
     }
     out.WriteWhenFull();

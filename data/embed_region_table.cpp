@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "utf8.h"
+
 namespace {
 
 // One line that cannot go into the table: its 1-based number and what is wrong with it.
@@ -21,26 +23,14 @@ struct TLineError {
 };
 
 // The code points of a UTF-8 text, or nothing when it is not well-formed UTF-8 (overlong
-// forms, surrogates and values above U+10FFFF are refused). DecodeUtf8("\xE5\x8C\x97") == {0x5317}.
-std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view bytes) {
+// forms, surrogates and values above U+10FFFF are refused). CodePoints("\xE5\x8C\x97") == {0x5317}.
+std::optional<std::vector<char32_t>> CodePoints(std::string_view bytes) {
   std::vector<char32_t> codePoints;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (length == 0 || i + length > bytes.size()) return std::nullopt;
-    char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      value = (value << 6) | (next & 0x3F);
-    }
-    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-      return std::nullopt;
-    }
-    codePoints.push_back(value);
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::string_view rest = bytes.substr(i);
+    const std::size_t length = unicode::Utf8SequenceLength(rest);
+    if (length == 0) return std::nullopt;
+    codePoints.push_back(unicode::CodePointOf(rest, length));
     i += length;
   }
   return codePoints;
@@ -94,7 +84,7 @@ std::string EmbeddedSource(std::string_view text, std::optional<TLineError>& err
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
     ++lineNumber;
-    const auto decoded = DecodeUtf8(text.substr(start, end - start));
+    const auto decoded = CodePoints(text.substr(start, end - start));
     if (!decoded) {
       error = TLineError{lineNumber, "not valid UTF-8"};
       return {};

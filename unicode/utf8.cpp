@@ -1,25 +1,12 @@
 #include "utf8.h"
 
-namespace cli {
+namespace unicode {
 namespace {
 
 constexpr char16_t kReplacementChar = 0xFFFD;
 
 bool IsHighSurrogate(char16_t unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// The code point of a sequence that Utf8SequenceLength has accepted with the given length.
-char32_t CodePointOf(std::string_view bytes, std::size_t length) noexcept {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  switch (length) {
-    case 1: return byte(0);
-    case 2: return (char32_t{byte(0) & 0x1Fu} << 6) | (byte(1) & 0x3Fu);
-    case 3: return (char32_t{byte(0) & 0x0Fu} << 12) | (char32_t{byte(1) & 0x3Fu} << 6) | (byte(2) & 0x3Fu);
-    default:
-      return (char32_t{byte(0) & 0x07u} << 18) | (char32_t{byte(1) & 0x3Fu} << 12) |
-             (char32_t{byte(2) & 0x3Fu} << 6) | (byte(3) & 0x3Fu);
-  }
-}
 
 // Writes the UTF-8 form of codePoint at out and returns the position after it.
 char* WriteCodePoint(char* out, char32_t codePoint) noexcept {
@@ -42,6 +29,18 @@ char* WriteCodePoint(char* out, char32_t codePoint) noexcept {
 }
 
 }  // namespace
+
+char32_t CodePointOf(std::string_view bytes, std::size_t length) noexcept {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  switch (length) {
+    case 1: return byte(0);
+    case 2: return (char32_t{byte(0) & 0x1Fu} << 6) | (byte(1) & 0x3Fu);
+    case 3: return (char32_t{byte(0) & 0x0Fu} << 12) | (char32_t{byte(1) & 0x3Fu} << 6) | (byte(2) & 0x3Fu);
+    default:
+      return (char32_t{byte(0) & 0x07u} << 18) | (char32_t{byte(1) & 0x3Fu} << 12) |
+             (char32_t{byte(2) & 0x3Fu} << 6) | (byte(3) & 0x3Fu);
+  }
+}
 
 std::size_t DecodeUtf8(std::string_view bytes, std::u16string& text) {
   // Room for the longest result, one code unit per byte; cut to the real length at the end.
@@ -100,4 +99,4 @@ std::string EncodeUtf8(std::u16string_view text) {
   return out;
 }
 
-}  // namespace cli
+}  // namespace unicode

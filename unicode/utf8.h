@@ -1,11 +1,11 @@
-// UTF-8 and UTF-16 conversions for the command-line tool, strict in what they accept.
+// UTF-8 and UTF-16 conversions, strict in what they accept.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace unicode {
 
 // The length in bytes (1 to 4) of the well-formed UTF-8 sequence at the start of bytes, or 0 when
 // it starts with none: a stray continuation byte, an overlong form, an encoded surrogate, a code
@@ -40,6 +40,10 @@ inline std::size_t Utf8SequenceLength(std::string_view bytes) noexcept {
   return length;
 }
 
+// The code point of the well-formed sequence of the given length (from Utf8SequenceLength) at
+// the start of bytes. CodePointOf("\xE5\x8C\x97", 3) == U'\u5317'.
+char32_t CodePointOf(std::string_view bytes, std::size_t length) noexcept;
+
 // Decodes UTF-8 into text (which it clears first, keeping its storage), rejecting everything
 // Utf8SequenceLength rejects; NUL is a character. Returns kDecodedWhole, or the offset of the
 // first byte that starts no UTF-8 sequence, with text then holding the part before it.
@@ -54,4 +58,4 @@ void AppendUtf8(std::string& out, std::u16string_view text);
 // text as UTF-8, as AppendUtf8 writes it. EncodeUtf8(u"北") == "\xE5\x8C\x97".
 std::string EncodeUtf8(std::u16string_view text);
 
-}  // namespace cli
+}  // namespace unicode

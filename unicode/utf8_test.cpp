@@ -4,8 +4,8 @@
 
 namespace {
 
-using cli::DecodeUtf8;
-using cli::EncodeUtf8;
+using unicode::DecodeUtf8;
+using unicode::EncodeUtf8;
 
 struct DecodeCase {
   std::string_view bytes;
@@ -14,7 +14,7 @@ struct DecodeCase {
   const char* why;
 };
 
-constexpr std::size_t kOk = cli::kDecodedWhole;
+constexpr std::size_t kOk = unicode::kDecodedWhole;
 
 using namespace std::string_view_literals;
 
