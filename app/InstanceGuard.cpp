@@ -21,12 +21,16 @@ TGuardResult AcquireInstanceGuard(const char* title) {
 #else
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -36,11 +40,29 @@ std::string EnvironmentValue(const char* name) {
   return value ? value : "";
 }
 
-// Opens the folder at the absolute PATH, not through a symlink, when it is private to this user.
-// Returns the folder's descriptor, or -1.
+// The home folder: $HOME, else the one of the user's account; empty when neither is known.
+std::string HomeFolder() {
+  const std::string home = EnvironmentValue("HOME");
+  if (!home.empty()) return home;
+  const passwd* account = getpwuid(geteuid());
+  return account && account->pw_dir ? account->pw_dir : "";
+}
+
+// The machine's name, empty when it cannot be read.
+std::string HostName() {
+  char name[HOST_NAME_MAX + 1] = {};
+  return gethostname(name, sizeof name - 1) == 0 ? name : "";
+}
+
+// Opens the folder at the absolute PATH when, with every symlink on the way resolved, it is
+// private to this user. Returns the folder's descriptor, or -1.
 int OpenPrivateFolder(const std::string& path) {
   if (path.empty() || path.front() != '/') return -1;
-  const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+  if (error) return -1;
+  // Should the place change after it was resolved, a symlink there is refused, not followed.
+  const int folder = open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder < 0) return -1;
   struct stat info;
   if (fstat(folder, &info) != 0 ||
@@ -51,13 +73,22 @@ int OpenPrivateFolder(const std::string& path) {
   return folder;
 }
 
-// Opens the folder for the lock file: RUNTIMEDIR when it is private, else the fallback folder,
-// made first when it is missing. Returns the folder's descriptor, or -1 when neither will do.
-int OpenRuntimeFolder(const std::string& title, const std::string& runtimeDir) {
-  const int folder = OpenPrivateFolder(runtimeDir);
+// Makes the folder at the absolute PATH and the folders above it that are missing, each with
+// mode 0700. What already stands there is left as it is; OpenPrivateFolder judges it.
+void MakeFolders(const std::string& path) {
+  for (std::size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1))
+    mkdir(path.substr(0, end).c_str(), 0700);
+  mkdir(path.c_str(), 0700);
+}
+
+// Opens the folder for the lock file: XDG_RUNTIME_DIR when it is private, else the fallback
+// folder, made first when it is missing. Returns the folder's descriptor, or -1 when neither will do.
+int OpenRuntimeFolder(const std::string& title, const TGuardEnvironment& environment) {
+  const int folder = OpenPrivateFolder(environment.runtimeDir);
   if (folder >= 0) return folder;
-  const std::string fallback = FallbackRuntimeFolder(title, geteuid());
-  mkdir(fallback.c_str(), 0700);  // fails when it exists; what is there is checked on opening
+  const std::string fallback = FallbackRuntimeFolder(title, environment);
+  if (fallback.empty()) return -1;
+  MakeFolders(fallback);
   return OpenPrivateFolder(fallback);
 }
 
@@ -90,7 +121,8 @@ TGuardResult LockWholeFile(int file) {
 
 TGuardEnvironment ReadGuardEnvironment() {
   return {EnvironmentValue("XDG_RUNTIME_DIR"), EnvironmentValue("XDG_SESSION_ID"),
-          EnvironmentValue("WAYLAND_DISPLAY"), EnvironmentValue("DISPLAY")};
+          EnvironmentValue("WAYLAND_DISPLAY"), EnvironmentValue("DISPLAY"),
+          EnvironmentValue("XDG_STATE_HOME"), HomeFolder(), HostName()};
 }
 
 bool IsPlainKey(std::string_view text) {
@@ -101,10 +133,29 @@ bool IsPlainKey(std::string_view text) {
   return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), isPlain);
 }
 
+std::string CanonicalDisplay(std::string_view display) {
+  const auto isDigits = [](std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::size_t colon = display.rfind(':');
+  if (colon == std::string_view::npos) return "";
+  std::string_view host = display.substr(0, colon);
+  std::string_view number = display.substr(colon + 1);
+  const std::size_t dot = number.find('.');
+  if (dot != std::string_view::npos) {
+    if (!isDigits(number.substr(dot + 1))) return "";
+    number = number.substr(0, dot);
+  }
+  if (!isDigits(number)) return "";
+  number.remove_prefix(std::min(number.find_first_not_of('0'), number.size() - 1));  // "072" -> "72", "00" -> "0"
+  if (host == "unix") host = {};
+  return std::string(host) + ":" + std::string(number);
+}
+
 std::string SessionKey(const TGuardEnvironment& environment) {
   if (IsPlainKey(environment.sessionId)) return "session-" + environment.sessionId;
   if (IsPlainKey(environment.waylandDisplay)) return "wayland-" + environment.waylandDisplay;
-  std::string display = environment.display;
+  std::string display = CanonicalDisplay(environment.display);
   std::replace(display.begin(), display.end(), ':', '_');
   if (IsPlainKey(display)) return "display-" + display;
   return "";
@@ -115,8 +166,17 @@ std::string LockFileName(const std::string& title, const TGuardEnvironment& envi
   return key.empty() ? title + ".lock" : title + "-" + key + ".lock";
 }
 
-std::string FallbackRuntimeFolder(const std::string& title, unsigned long userId) {
-  return "/tmp/" + title + "-" + std::to_string(userId);
+std::string FallbackRuntimeFolder(const std::string& title, const TGuardEnvironment& environment) {
+  const auto isAbsolute = [](const std::string& path) { return !path.empty() && path.front() == '/'; };
+  std::string stateFolder;
+  if (isAbsolute(environment.stateHome))
+    stateFolder = environment.stateHome;
+  else if (isAbsolute(environment.home))
+    stateFolder = environment.home + "/.local/state";
+  else
+    return "";
+  const std::string name = IsPlainKey(environment.hostName) ? title + "-" + environment.hostName : title;
+  return stateFolder + "/" + name;
 }
 
 bool IsPrivateFolder(bool isDirectory, unsigned long ownerId, unsigned long mode,
@@ -126,7 +186,7 @@ bool IsPrivateFolder(bool isDirectory, unsigned long ownerId, unsigned long mode
 
 TGuardResult AcquireInstanceGuardIn(const std::string& title,
                                     const TGuardEnvironment& environment) {
-  const int folder = OpenRuntimeFolder(title, environment.runtimeDir);
+  const int folder = OpenRuntimeFolder(title, environment);
   if (folder < 0) return TGuardResult::grCannotCreate;
   const int file = OpenLockFile(folder, LockFileName(title, environment));
   close(folder);

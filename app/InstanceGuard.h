@@ -22,34 +22,48 @@ TGuardResult AcquireInstanceGuard(const char* title);
 
 #ifndef _WIN32
 
-// The environment values the guard reads; an empty text stands for an unset variable.
+// What the guard reads from its surroundings; an empty text stands for an unset value.
 struct TGuardEnvironment {
   std::string runtimeDir;      // XDG_RUNTIME_DIR
   std::string sessionId;       // XDG_SESSION_ID
   std::string waylandDisplay;  // WAYLAND_DISPLAY
   std::string display;         // DISPLAY
+  std::string stateHome = {};  // XDG_STATE_HOME
+  std::string home = {};       // HOME, else the home folder of the user's account
+  std::string hostName = {};   // the machine's name
 };
 
-// The process's own values of the variables in TGuardEnvironment.
+// The process's own values of what TGuardEnvironment holds.
 TGuardEnvironment ReadGuardEnvironment();
 
 // True when TEXT may stand in a file name as it is: 1 to 64 characters of [A-Za-z0-9._-].
 // IsPlainKey("c2") == true; IsPlainKey("../x") == false; IsPlainKey("") == false.
 bool IsPlainKey(std::string_view text);
 
+// The X display that DISPLAY names, as HOST ":" NUMBER: the screen number and leading zeros
+// dropped, and HOST empty for a local display (no host, or "unix"). Empty when DISPLAY is not of
+// the form [HOST]:NUMBER[.SCREEN]. Examples: ":72.0" -> ":72"; "unix:72" -> ":72";
+// "example.org:10.1" -> "example.org:10"; "wayland-0" -> "".
+std::string CanonicalDisplay(std::string_view display);
+
 // The key of the logon session: "session-" and XDG_SESSION_ID, else "wayland-" and
-// WAYLAND_DISPLAY, else "display-" and DISPLAY with each ':' written as '_'; a value that is not
-// plain is passed over. Empty when none is usable, which makes one guard for all of the user's
-// sessions. Examples: {sessionId "3"} -> "session-3"; {display ":0.0"} -> "display-_0.0".
+// WAYLAND_DISPLAY, else "display-" and the CanonicalDisplay of DISPLAY with each ':' written as
+// '_'; a value that is not plain is passed over. Empty when none is usable, which makes one guard
+// for all of the user's sessions. Examples: {sessionId "3"} -> "session-3"; {display ":0.0"} ->
+// "display-_0"; {display "unix:0"} -> "display-_0".
 std::string SessionKey(const TGuardEnvironment& environment);
 
 // The lock file's name: TITLE, "-" and the session key, then ".lock"; TITLE ".lock" without a key.
 // LockFileName("Veskaro", {sessionId "3"}) == "Veskaro-session-3.lock".
 std::string LockFileName(const std::string& title, const TGuardEnvironment& environment);
 
-// The folder used when XDG_RUNTIME_DIR is unset or unusable: TITLE and the user ID under /tmp,
-// which the guard creates with mode 0700. FallbackRuntimeFolder("Veskaro", 1000) == "/tmp/Veskaro-1000".
-std::string FallbackRuntimeFolder(const std::string& title, unsigned long userId);
+// The folder used when XDG_RUNTIME_DIR is unset or unusable: TITLE, "-" and the host name in the
+// user's state folder ($XDG_STATE_HOME, else ~/.local/state), which the guard creates with mode
+// 0700 when missing. The host name keeps apart machines that share one home folder; one that is
+// not plain is left out, with its "-". Relative folders do not count; empty when no folder is
+// known. FallbackRuntimeFolder("Veskaro", {home "/home/u", hostName "pc"}) ==
+// "/home/u/.local/state/Veskaro-pc".
+std::string FallbackRuntimeFolder(const std::string& title, const TGuardEnvironment& environment);
 
 // True when a folder with these properties is private to USERID: a directory owned by USERID
 // that neither its group nor others may write to.

@@ -125,8 +125,15 @@ ScreenWatcher::ScreenWatcher(const std::string& display)
 
 ScreenWatcher::~ScreenWatcher() { xcb_disconnect(connection_); }
 
-void ScreenWatcher::Discard() {
-  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
+int ScreenWatcher::Discard() {
+  // A round trip first, so that every event the server sent before now has arrived.
+  std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  int mapped = 0;
+  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+    if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) ++mapped;
+    std::free(event);
+  }
+  return mapped;
 }
 
 xcb_window_t ScreenWatcher::WaitForMap() {

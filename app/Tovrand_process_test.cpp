@@ -42,7 +42,8 @@ bool WaitFor(Condition condition) {
   return true;
 }
 
-// The fixture: a private runtime folder, and the copies started, which end with the test.
+// The fixture: a private runtime folder and state folder, and the copies started, which end with
+// the test.
 class TovrandProcess : public ::testing::Test {
  protected:
   struct Copy {
@@ -54,7 +55,10 @@ class TovrandProcess : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "tovrand-guard-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    runtimeDir_ = pattern;
+    root_ = pattern;
+    runtimeDir_ = root_ / "run";
+    stateHome_ = root_ / "state";
+    ASSERT_EQ(mkdir(runtimeDir_.c_str(), 0700), 0);
   }
 
   void TearDown() override {
@@ -66,12 +70,20 @@ class TovrandProcess : public ::testing::Test {
     }
     std::error_code ignored;
     fs::permissions(runtimeDir_, fs::perms::owner_all, ignored);
-    fs::remove_all(runtimeDir_, ignored);
+    fs::remove_all(root_, ignored);
   }
 
   // The lock file of the session KEY in this test's runtime folder.
   fs::path LockPath(const std::string& key) const {
     return runtimeDir_ / LockFileName(Title, {runtimeDir_.string(), key, "", ""});
+  }
+
+  // The lock file of ENVIRONMENT's session in the fallback folder, which lies in this test's
+  // state folder.
+  fs::path FallbackLockPath(TGuardEnvironment environment) const {
+    environment.stateHome = stateHome_.string();
+    environment.hostName = ReadGuardEnvironment().hostName;
+    return fs::path(FallbackRuntimeFolder(Title, environment)) / LockFileName(Title, environment);
   }
 
   // Starts a copy of the program in the logon session KEY, with this test's runtime folder and
@@ -80,10 +92,11 @@ class TovrandProcess : public ::testing::Test {
   size_t Start(const std::string& key, const std::vector<std::string>& extra = {},
                const std::vector<std::string>& arguments = {}) {
     std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + runtimeDir_.string(),
+                                          "XDG_STATE_HOME=" + stateHome_.string(),
                                           "XDG_SESSION_ID=" + key, "QT_QPA_PLATFORM=offscreen"};
     variables.insert(variables.end(), extra.begin(), extra.end());  // later ones win
     Copy copy;
-    copy.output = runtimeDir_ / ("output-" + std::to_string(copies_.size()));
+    copy.output = root_ / ("output-" + std::to_string(copies_.size()));
     copy.pid = StartProgramCopy(TOVRAND_PROGRAM, variables, copy.output, arguments);
     EXPECT_GT(copy.pid, 0) << "cannot start " << TOVRAND_PROGRAM;
     if (copy.pid <= 0) copy.status = -1;  // never started: counts as ended, never signalled
@@ -123,7 +136,9 @@ class TovrandProcess : public ::testing::Test {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   }
 
-  fs::path runtimeDir_;
+  fs::path root_;        // holds everything below, and the copies' output
+  fs::path runtimeDir_;  // the copies' XDG_RUNTIME_DIR
+  fs::path stateHome_;   // the copies' XDG_STATE_HOME, made by the guard when it needs it
   std::vector<Copy> copies_;
 };
 
@@ -146,19 +161,33 @@ TEST_F(TovrandProcess, CommandLineChangesNothing) {
   EXPECT_TRUE(IsRunning(copy)) << Output(copy);
 }
 
+// Twenty copies started together on one X display: one window, and nineteen copies that end with
+// 0 without a word. Each copy loads its libraries before it reaches the guard, so copies started
+// back to back meet there at about the same time.
 TEST_F(TovrandProcess, CopiesStartedTogetherLeaveExactlyOne) {
-  const size_t copies[] = {Start("s1"), Start("s1"), Start("s1")};
-  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
+  const PrivateXServer server;
+  if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
+  ScreenWatcher watcher(server.display());
+  ASSERT_TRUE(watcher.ready());
+  constexpr std::ptrdiff_t Crowd = 20;
+  std::vector<size_t> copies;
+  for (std::ptrdiff_t i = 0; i < Crowd; ++i)
+    copies.push_back(Start("s1", {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display()}));
   const auto ended = [&] {
-    return std::count_if(std::begin(copies), std::end(copies), [&](size_t copy) { return !IsRunning(copy); });
+    return std::count_if(copies.begin(), copies.end(), [&](size_t copy) { return !IsRunning(copy); });
   };
-  ASSERT_TRUE(WaitFor([&] { return ended() == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return ended() == Crowd - 1; })) << ended() << " ended";
+  const xcb_window_t window = watcher.WaitForMap();
+  ASSERT_NE(window, 0u);
+  EXPECT_TRUE(watcher.WaitForPaint(window));
+  EXPECT_EQ(watcher.Discard(), 0) << "more than one window was mapped";
   for (const size_t copy : copies) {
     if (!IsRunning(copy)) {
       EXPECT_EQ(ExitCode(copy), 0);
+      EXPECT_EQ(Output(copy), "");
     }
   }
-  EXPECT_EQ(ended(), 2);
+  EXPECT_EQ(ended(), Crowd - 1);
   EXPECT_TRUE(IsLockHeld(LockPath("s1")));
 }
 
@@ -216,16 +245,80 @@ TEST_F(TovrandProcess, FileOfAnotherUserEndsSilently) {
 
 TEST_F(TovrandProcess, RuntimeFolderWritableByOthersIsNotUsed) {
   fs::permissions(runtimeDir_, fs::perms::all);
-  const std::string key = "open-folder-" + std::to_string(getpid());
-  const fs::path fallbackLock = fs::path(FallbackRuntimeFolder(Title, geteuid())) /
-                                LockFileName(Title, {"", key, "", ""});
-  const size_t copy = Start(key);
-  EXPECT_TRUE(WaitFor([&] { return IsLockHeld(fallbackLock); }));
+  const size_t copy = Start("s1");
+  EXPECT_TRUE(WaitFor([&] { return IsLockHeld(FallbackLockPath({"", "s1", "", ""})); }));
   EXPECT_TRUE(IsRunning(copy));
-  EXPECT_FALSE(fs::exists(LockPath(key)));
-  Kill(copy);
-  std::error_code ignored;
-  fs::remove(fallbackLock, ignored);
+  EXPECT_FALSE(fs::exists(LockPath("s1")));
+  EXPECT_EQ(fs::status(FallbackLockPath({"", "s1", "", ""}).parent_path()).permissions(), fs::perms::owner_all);
+}
+
+// Without a session ID the display is the key: every spelling of one display is one guard.
+TEST_F(TovrandProcess, SpellingsOfOneDisplayShareTheGuard) {
+  const auto onDisplay = [](const std::string& display) {
+    return std::vector<std::string>{"WAYLAND_DISPLAY=", "DISPLAY=" + display};
+  };
+  const size_t first = Start("", onDisplay(":72"));
+  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(runtimeDir_ / LockFileName(Title, {"", "", "", ":72"})); }));
+  for (const char* spelling : {":72.0", "unix:72", "unix:72.0", ":072"}) {
+    SCOPED_TRACE(spelling);
+    const size_t copy = Start("", onDisplay(spelling));
+    EXPECT_EQ(ExitCode(copy), 0);
+    EXPECT_EQ(Output(copy), "");
+  }
+  EXPECT_TRUE(IsRunning(first));
+
+  // Another display is another guard.
+  const size_t other = Start("", onDisplay(":73.0"));
+  EXPECT_TRUE(WaitFor([&] { return IsLockHeld(runtimeDir_ / LockFileName(Title, {"", "", "", ":73"})); }));
+  EXPECT_TRUE(IsRunning(other));
+}
+
+// A runtime folder reached through a symlink is the folder itself: its lock, not the fallback's.
+TEST_F(TovrandProcess, RuntimeFolderThroughASymlinkIsTheSameFolder) {
+  const fs::path link = root_ / "run-link";
+  fs::create_directory_symlink(runtimeDir_, link);
+  const size_t first = Start("s1", {"XDG_RUNTIME_DIR=" + link.string()});
+  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
+  const size_t second = Start("s1");
+  EXPECT_EQ(ExitCode(second), 0);
+  EXPECT_EQ(Output(second), "");
+  EXPECT_TRUE(IsRunning(first));
+  EXPECT_FALSE(fs::exists(stateHome_));
+}
+
+// With no runtime folder the guard goes to the user's state folder; whatever another user put at
+// the old shared place in /tmp does not matter. A place that is taken already is left as it is.
+TEST_F(TovrandProcess, SquattedPlaceInTmpDoesNotStopTheStart) {
+  const fs::path squat = "/tmp/" + std::string(Title) + "-" + std::to_string(geteuid());
+  const fs::path elsewhere = root_ / "elsewhere";
+  fs::create_directory(elsewhere);
+  const struct { const char* what; void (*make)(const fs::path& at, const fs::path& target); } squats[] = {
+      {"folder open to all", [](const fs::path& at, const fs::path&) {
+         fs::create_directory(at);
+         fs::permissions(at, fs::perms::all);
+       }},
+      {"file", [](const fs::path& at, const fs::path&) { std::ofstream(at) << "taken\n"; }},
+      {"symlink", [](const fs::path& at, const fs::path& to) { fs::create_directory_symlink(to, at); }},
+      {"FIFO", [](const fs::path& at, const fs::path&) { ASSERT_EQ(mkfifo(at.c_str(), 0666), 0); }},
+  };
+  for (const auto& squatting : squats) {
+    SCOPED_TRACE(squatting.what);
+    std::error_code error;
+    const bool made = !fs::exists(fs::symlink_status(squat, error));
+    if (made) {
+      squatting.make(squat, elsewhere);
+      if (geteuid() == 0) {
+        EXPECT_EQ(lchown(squat.c_str(), 65534, 65534), 0);  // another user's
+      }
+    }
+    const std::string key = std::string("squat-") + std::to_string(&squatting - squats);
+    const size_t copy = Start(key, {"XDG_RUNTIME_DIR="});
+    EXPECT_TRUE(WaitFor([&] { return IsLockHeld(FallbackLockPath({"", key, "", ""})); }));
+    EXPECT_TRUE(IsRunning(copy)) << Output(copy);
+    Kill(copy);
+    if (!made) break;  // the same place again would test nothing new
+    fs::remove(squat, error);
+  }
 }
 
 }  // namespace
