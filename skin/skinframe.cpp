@@ -56,6 +56,8 @@ TSkinCaptionButton::TSkinCaptionButton(TGlyph glyph, QWidget* parent)
   setFocusPolicy(Qt::NoFocus);
   setObjectName(glyph == cbMinimize ? QStringLiteral("SkinMinimizeButton")
                                     : QStringLiteral("SkinCloseButton"));
+  // A screen reader names the button as its hint does, whether or not hints are shown.
+  setAccessibleName(glyph == cbMinimize ? QStringLiteral("Minimize") : QStringLiteral("Close"));
   const TSkinMetrics& m = SkinMetrics();
   setFixedSize(m.CaptionButtonWidth, m.CaptionButtonHeight);
 }

@@ -10,7 +10,8 @@
 #include <QWidget>
 
 
-// A title-bar button; it never takes the keyboard focus.
+// A title-bar button, named "Minimize" or "Close" for screen readers; it never takes the keyboard
+// focus.
 class TSkinCaptionButton : public QAbstractButton {
   Q_OBJECT
  public:

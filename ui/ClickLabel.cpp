@@ -16,3 +16,10 @@ void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
   if (clickedHere) emit clicked();
 }
+
+// A double click is an event of its own, which the label does not handle: the release that ends
+// it is no click. (QWidget would take it for another press.)
+void TClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+  leftButtonDown_ = false;
+  QLabel::mousePressEvent(event);
+}

@@ -12,12 +12,14 @@ class TClickLabel : public QLabel {
   explicit TClickLabel(QWidget* parent = nullptr);
 
  signals:
-  // Sent when the left button is pressed and released over the label.
+  // Sent when the left button is pressed and released over the label; the second press of a
+  // double click starts no click of its own.
   void clicked();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   bool leftButtonDown_ = false;

@@ -19,6 +19,7 @@
 #include <shellapi.h>
 #endif
 
+#include "AccessibleTree.h"
 #include "SiteSettings.h"
 #include "WebLinks.h"
 #include "lookup.h"
@@ -75,10 +76,12 @@ class TMemoLines : public lookup::TLineHolder {
   mutable QString line_;
 };
 
+// Enter or keypad Enter, whatever modifiers are held.
+bool IsEnterKey(const QKeyEvent& event) { return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter; }
+
 // Enter or keypad Enter with no Shift, Ctrl, Alt or Meta held.
 bool IsPlainEnter(const QKeyEvent& event) {
-  return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
-         (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  return IsEnterKey(event) && (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 // Hands the address to the desktop's open action for web addresses; the result is not examined.
@@ -100,10 +103,12 @@ void OpenAddress(const QWidget& owner, const QString& address) {
 // so the constructor puts it into Memo_Data; everything else comes from Unit1.ui.
 TForm1::TForm1(QWidget* parent) : QWidget(parent, kWindowFlags), ui(std::make_unique<Ui::TForm1>()) {
   ui->setupUi(this);
+  KeepOutOfAccessibility(ui->Memo_Data);  // the table is no text for a screen reader to read out
   setFont(WindowFont(font()));
   ui->StatusBar1->setFont(QApplication::font(ui->StatusBar1));  // the desktop's status-bar font
   ui->Memo_Data->setPlainText(JoinedLines(regiontable::LineCount(), regiontable::LineAt));
   ui->EditCardNum->installEventFilter(this);
+  for (QPushButton* button : findChildren<QPushButton*>()) button->installEventFilter(this);
   move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()).topLeft());
 }
 
@@ -137,8 +142,14 @@ void TForm1::Button5Click() {
   OpenAddress(*this, weblinks::OnlineAddress(MakerSiteRoot, cardNumber, ui->Edit_Softver->text()));
 }
 
+// A default button would press itself on Enter with Shift, Ctrl or Alt held too: on a button, as
+// everywhere else in the window, Enter with a modifier presses nothing.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ui->EditCardNum && event->type() == QEvent::FocusIn) EditCardNumEnter();
+  if (event->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (IsEnterKey(key) && !IsPlainEnter(key)) return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -37,7 +37,8 @@ class TForm1 : public QWidget {
   void Button5Click();
 
  protected:
-  // Reports EditCardNum taking the focus to EditCardNumEnter.
+  // Reports EditCardNum taking the focus to EditCardNumEnter; keeps Enter with a modifier from
+  // pressing a button.
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Enter that no control used: presses the focused button, or the default button.
   void keyPressEvent(QKeyEvent* event) override;

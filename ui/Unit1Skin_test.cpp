@@ -1,7 +1,14 @@
 // The main window under its skin component SkinData1: the settings its definition gives, the
 // frame around an unchanged client area, and every way of closing ending the event loop with 0.
+#include <QAccessible>
 #include <QApplication>
+#include <QHash>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -108,6 +115,59 @@ class TUnit1SkinTest : public QObject {
     QCOMPARE(RunEventLoopAfter(close), 0);
     QVERIFY(!frame->isVisible());
     QVERIFY(!form_->isVisible());
+  }
+
+  // What a screen reader finds, walking the tree from the window: a name for every control that
+  // takes the focus, the title-bar buttons named as their hints, and nowhere the region table.
+  void screenReadersFindNamesAndNoTable() {
+    QWidget* frame = form_->window();
+    QHash<QObject*, QAccessibleInterface*> found;
+    QStringList texts;
+    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+      found.insert(node->object(), node);
+      for (const QAccessible::Text t : {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
+        texts << node->text(t);
+      if (QAccessibleTextInterface* text = node->textInterface()) texts << text->text(0, text->characterCount());
+      for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* child = node->child(i)) walk(child);
+    };
+    walk(QAccessible::queryAccessibleInterface(frame));
+
+    auto* frameOf = qobject_cast<TSkinFrame*>(frame);
+    QVERIFY(frameOf);
+    const auto control = [&](const char* name) { return form_->findChild<QWidget*>(QLatin1String(name)); };
+    const struct { QWidget* control; QString name; } named[] = {
+        {form_->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabBar(), QStringLiteral("查询")},
+        {control("EditCardNum"), QStringLiteral("输入查询的身份证号码:")},
+        {control("Button1"), QStringLiteral("查询")},
+        {control("Memo_show"), QStringLiteral("查询结果")},
+        {control("Button5"), QStringLiteral("在线")},
+        {control("Button2"), QStringLiteral("更新")},
+        {control("Button3"), QStringLiteral("退出")},
+        {control("Edit_Softver"), QStringLiteral("Ver:")},
+        {control("Button4"), QStringLiteral("正品行货")},
+        {frameOf->TitleBar()->MinimizeButton(), QStringLiteral("Minimize")},
+        {frameOf->TitleBar()->CloseButton(), QStringLiteral("Close")},
+    };
+    for (const auto& n : named) {
+      QVERIFY2(found.contains(n.control), qPrintable(n.control->objectName()));
+      QCOMPARE(found.value(n.control)->text(QAccessible::Name), n.name);
+    }
+    for (QWidget* widget : frame->findChildren<QWidget*>()) {
+      if (widget->focusPolicy() == Qt::NoFocus || widget->focusProxy() || !widget->isVisibleTo(frame)) continue;
+      QAccessibleInterface* node = found.value(widget);
+      QVERIFY2(node && !node->text(QAccessible::Name).isEmpty(), qPrintable(widget->objectName()));
+    }
+
+    QWidget* memoData = control("Memo_Data");
+    QVERIFY(!found.contains(memoData));
+    for (const QString& text : texts) QVERIFY2(!text.contains(QStringLiteral("北京市东城区")), qPrintable(text.left(80)));
+    // Asked for directly, the table shows nothing either.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(memoData);
+    QVERIFY(table);
+    QVERIFY(!table->textInterface());
+    QVERIFY(table->text(QAccessible::Value).isEmpty());
+    QCOMPARE(table->childCount(), 0);
   }
 
  private:

@@ -56,6 +56,8 @@ class TUnit1Test : public QObject {
   void tabOrder();
   void exitButtonAndCloseBoxEndTheWindow_data();
   void exitButtonAndCloseBoxEndTheWindow();
+  void linkLabelsOpenOnePagePerClick_data();
+  void linkLabelsOpenOnePagePerClick();
   void webLinks_data();
   void webLinks();
 
@@ -236,6 +238,21 @@ void TUnit1Test::enterKey_data() {
   QTest::newRow("about page, tab strip") << true << 1 << "PageControl1" << int(Qt::Key_Return) << none << "";
   QTest::newRow("about page, version") << true << 1 << "Edit_Softver" << int(Qt::Key_Return) << none << "";
   QTest::newRow("about page, focused Button2") << true << 1 << "Button2" << int(Qt::Key_Return) << none << "Button2";
+  // With Shift, Ctrl or Alt held, Enter presses nothing, a focused default button included.
+  QTest::newRow("focused default Button1") << true << 0 << "Button1" << int(Qt::Key_Return) << none << "Button1";
+  const struct { const char* name; int key; int modifiers; } held[] = {
+      {"Shift+Return", Qt::Key_Return, Qt::ShiftModifier},
+      {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier},
+      {"Alt+Return", Qt::Key_Return, Qt::AltModifier},
+      {"Shift+keypad Enter", Qt::Key_Enter, int(Qt::ShiftModifier | Qt::KeypadModifier)},
+  };
+  for (const auto& h : held) {
+    QTest::addRow("focused default Button1, %s", h.name) << true << 0 << "Button1" << h.key << h.modifiers << "";
+    QTest::addRow("focused Button5, %s", h.name) << true << 0 << "Button5" << h.key << h.modifiers << "";
+    QTest::addRow("tab strip after the edit, %s", h.name) << true << 0 << "PageControl1" << h.key << h.modifiers << "";
+  }
+  QTest::newRow("about page, focused Button2, Ctrl+Return")
+      << true << 1 << "Button2" << int(Qt::Key_Return) << int(Qt::ControlModifier) << "";
 }
 
 void TUnit1Test::enterKey() {
@@ -328,6 +345,34 @@ void TUnit1Test::exitButtonAndCloseBoxEndTheWindow() {
   else
     QVERIFY(form_->window()->windowHandle()->close());
   QVERIFY(!form_->isVisible());
+}
+
+void TUnit1Test::linkLabelsOpenOnePagePerClick_data() {
+  QTest::addColumn<QString>("label");
+  QTest::addColumn<bool>("doubleClick");
+  for (const char* label : {"Label5", "Label6"}) {
+    QTest::addRow("%s, click", label) << label << false;
+    QTest::addRow("%s, double click", label) << label << true;
+  }
+}
+
+// The events come through the window as the window system sends them: for a double click press,
+// release, press, release, which Qt makes press, release, double click, release.
+void TUnit1Test::linkLabelsOpenOnePagePerClick() {
+#ifdef _WIN32
+  QSKIP("On Windows the links go to ShellExecuteW, which would start the browser");
+#endif
+  QFETCH(QString, label);
+  QFETCH(bool, doubleClick);
+  Control<QTabWidget>("PageControl1")->setCurrentIndex(label == QStringLiteral("Label6") ? 1 : 0);
+  auto* target = Control<QLabel>(qPrintable(label));
+  QWidget* window = form_->window();
+  const QPoint at = target->mapTo(window, QPoint(4, target->height() / 2));
+  if (doubleClick)
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+  else
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+  QCOMPARE(catcher_.addresses.size(), 1);
 }
 
 void TUnit1Test::webLinks_data() {
