@@ -36,7 +36,7 @@ int main(int, char*[]) {
   int qtArgumentCount = 1;
   QApplication application(qtArgumentCount, qtArguments);
   QApplication::setApplicationDisplayName(QString::fromLatin1(DisplayTitle));
-  QApplication::setDesktopFileName(QStringLiteral("tovrand"));
+  QApplication::setDesktopFileName(QStringLiteral(TOVRAND_APP_ID));
   QApplication::setWindowIcon(ApplicationIcon());
 
   TForm1 Form1;

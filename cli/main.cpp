@@ -36,7 +36,7 @@ constexpr std::size_t kInitialReadBuffer = std::size_t{1} << 20;
 
 constexpr const char* kUsage =
     "Usage: tovrand-lookup [--] TEXT...\n"
-    "       tovrand-lookup --batch [--json] [FILE...]\n"
+    "  or:  tovrand-lookup --batch [--json] [FILE...]\n"
     "\n"
     "With TEXTs: prints the lookup result for each TEXT, the region-table lines that contain its\n"
     "first six characters (with those replaced by the whole TEXT), then whether the TEXT is a valid\n"
@@ -52,12 +52,26 @@ constexpr const char* kUsage =
     "  control or non-UTF-8 byte.\n"
     "\n"
     "Options:\n"
-    "  --batch   check lines of FILEs or standard input\n"
-    "  --json    with --batch: write JSON lines instead of TSV\n"
-    "  --help    show this help and exit\n"
+    "  --batch    check lines of FILEs or standard input\n"
+    "  --json     with --batch: write JSON lines instead of TSV\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and the region table's edition and exit\n"
     "\n"
     "Exit status: 0 all well; 1 a line or TEXT is not valid UTF-8; 2 wrong usage or a FILE could\n"
-    "not be read; 3 the output could not be written. When several apply, the highest is returned.\n";
+    "not be read; 3 the output could not be written. When several apply, the highest is returned.\n"
+    "\n"
+    "Examples:\n"
+    "  The region of one number, and whether it is valid:\n"
+    "    $ tovrand-lookup 11010119900307803X\n"
+    "  How many valid numbers come from each region:\n"
+    "    $ tovrand-lookup --batch --json numbers.txt | jq -r 'select(.valid) | .region' | sort | uniq -c\n"
+    "  A big file checked in shards on every core, the records in input order:\n"
+    "    $ parallel --pipepart -a numbers.txt --block 50M -k tovrand-lookup --batch --json > records.jsonl\n";
+
+// What --version prints: the version of the tool and the edition of its built-in table.
+constexpr const char* kVersion =
+    "tovrand-lookup (Veskaro) " TOVRAND_VERSION "\n"
+    "Region table: GB/T 2260 codes as in force at the end of 1998.\n";
 
 // One command-line argument: its bytes for options, file names and messages, and its text.
 struct TArgument {
@@ -264,6 +278,10 @@ int main(int argc, char** argv) {
     }
     if (argument == "--help" || argument == "-h") {
       std::fputs(kUsage, stdout);
+      return std::fflush(stdout) == 0 ? kExitOk : kExitWriteFailed;
+    }
+    if (argument == "--version") {
+      std::fputs(kVersion, stdout);
       return std::fflush(stdout) == 0 ? kExitOk : kExitWriteFailed;
     }
     if (argument == "--batch") {

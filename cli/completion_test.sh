@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Checks the bash completion of tovrand-lookup: options where an option may stand, file names
+# after --batch, nothing for the TEXTs of a lookup.
+# Usage: completion_test.sh TOOL COMPLETION_SCRIPT
+set -u
+tool=$1
+source "$2"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+touch "$work/numbers-a.txt" "$work/numbers-b.txt"
+cd "$work" || exit 1
+
+# Completes the words after the tool's name, the last one being completed; prints the offers.
+offers() {
+  COMP_WORDS=("$tool" "$@")
+  COMP_CWORD=$#
+  COMPREPLY=()
+  _tovrand_lookup "$tool" "${!#}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' '
+}
+
+failed=0
+# words typed | the offers, sorted, each followed by a blank
+cases=(
+  "--|-- --batch --help --json --version "
+  "--v|--version "
+  "--batch --j|--json "
+  "--batch numbers-|numbers-a.txt numbers-b.txt "
+  "--batch --json numbers-a.txt numbers-|numbers-a.txt numbers-b.txt "
+  "--batch -- numbers-b|numbers-b.txt "
+  "--batch numbers-a.txt --|"
+  "numbers-|"
+  "11010119900307803X --|"
+  "-- --|"
+)
+for case in "${cases[@]}"; do
+  read -r -a words <<<"${case%%|*}"
+  [[ ${case%%|*} == *" " ]] && words+=("")
+  expected=${case#*|}
+  actual=$(offers "${words[@]}")
+  [[ $actual == " " ]] && actual=""
+  if [[ $actual != "$expected" ]]; then
+    echo "tovrand-lookup ${case%%|*}<TAB>: offered '$actual', expected '$expected'"
+    failed=1
+  fi
+done
+exit $failed

@@ -1,0 +1,54 @@
+#!/bin/sh
+# Checks that --version, the manual page and the examples of --help agree with the tool:
+# --version names the version and the region table's edition, every line of --help is in the
+# manual page, and every example of --help runs.
+# Usage: manual_test.sh TOOL MANUAL_PAGE VERSION
+set -eu
+tool=$1
+manual=$2
+version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "$*"; exit 1; }
+
+"$tool" --version >"$work/version" || fail "--version exits with $?"
+[ "$(head -n 1 "$work/version")" = "tovrand-lookup (Veskaro) $version" ] ||
+  fail "--version starts with: $(head -n 1 "$work/version")"
+grep -q '1998' "$work/version" || fail "--version does not name the table's edition"
+"$tool" --help >"$work/help" || fail "--help exits with $?"
+grep -q '^ *--version ' "$work/help" || fail "--help does not list --version"
+
+# The page as a reader sees it, and the help, as one line of words each: case, colons and the
+# usage words aside, every line of the help must be in the page.
+words() { tr '\n' ' ' | tr -d ':' | tr -s ' ' | tr '[:upper:]' '[:lower:]'; }
+LC_ALL=C.UTF-8 MANWIDTH=1000 man --no-hyphenation --no-justification -l "$manual" 2>/dev/null |
+  words >"$work/page"
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+  grep -q "^\.SH \"\{0,1\}$section\"\{0,1\}\$" "$manual" || fail "the manual page has no $section"
+done
+grep -q "^\.TH .*\"Veskaro $version\"" "$manual" || fail "the manual page is not of version $version"
+grep -v '^ *$' "$work/help" | sed -e 's/^Usage: *//' -e 's/^ *or: *//' | while IFS= read -r line; do
+  needle=$(printf '%s\n' "$line" | words | sed 's/^ //; s/ $//')
+  grep -qF -- "$needle" "$work/page" || fail "the manual page lacks this line of --help: $line"
+done
+grep -qF "$(sed -n 2p "$work/version" | words | sed 's/ $//')" "$work/page" ||
+  fail "the manual page lacks the edition line of --version"
+
+# The examples run as shown, on a small file, with the tool on PATH.
+printf '%s\n' 11010119900307803X 110101000101120 12345 >"$work/numbers.txt"
+PATH=$(cd "$(dirname "$tool")" && pwd):$PATH
+export PATH
+examples=$(sed -n 's/^ *\$ //p' "$work/help")
+[ -n "$examples" ] || fail "--help shows no examples"
+printf '%s\n' "$examples" | while IFS= read -r example; do
+  for needed in $(printf '%s\n' "$example" | grep -o -e 'jq' -e '^parallel' | sort -u); do
+    command -v "$needed" >/dev/null || fail "$needed (scripts/install-deps installs it) is missing for: $example"
+  done
+  (cd "$work" && rm -f records.jsonl && bash -o pipefail -c "$example" >stdout 2>stderr) ||
+    { cat "$work/stderr"; fail "this example fails: $example"; }
+  [ -s "$work/stdout" ] || [ -s "$work/records.jsonl" ] || fail "this example prints nothing: $example"
+  if [ -f "$work/records.jsonl" ]; then
+    "$tool" --batch --json "$work/numbers.txt" | cmp -s - "$work/records.jsonl" ||
+      fail "the sharded run differs from a plain one: $example"
+  fi
+done

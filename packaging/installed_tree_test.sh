@@ -1,0 +1,56 @@
+#!/bin/sh
+# Installs the build into a temporary DESTDIR under a prefix and checks that exactly the files
+# of installed-files.txt arrive, the programs executable, and that the desktop entry and the
+# AppStream metainfo pass their validators when those are present.
+# Usage: installed_tree_test.sh BUILD_DIR all|window
+set -eu
+build_dir=$1
+parts=$2
+here=$(cd "$(dirname "$0")" && pwd)
+destdir=$(mktemp -d)
+trap 'rm -rf "$destdir"' EXIT
+prefix=/opt/veskaro-test
+
+DESTDIR=$destdir cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+
+expected=$(grep -v '^#' "$here/installed-files.txt" |
+  awk -v parts="$parts" '$1 == "all" || parts == "window" { print $2 }' | sort)
+actual=$(cd "$destdir$prefix" && find . ! -type d | sed 's|^\./||' | sort)
+if [ "$expected" != "$actual" ]; then
+  echo "installed files differ from installed-files.txt (< expected, > installed):"
+  printf '%s\n' "$expected" >"$destdir/expected"
+  printf '%s\n' "$actual" >"$destdir/actual"
+  diff "$destdir/expected" "$destdir/actual" || true
+  exit 1
+fi
+[ -z "$(find "$destdir" -path "$destdir$prefix" -prune -o ! -type d -print)" ] ||
+  { echo "files installed outside the prefix"; exit 1; }
+
+for program in $(printf '%s\n' "$expected" | grep '^bin/'); do
+  [ -x "$destdir$prefix/$program" ] || { echo "$program is not executable"; exit 1; }
+done
+"$destdir$prefix/bin/tovrand-lookup" --version >/dev/null
+gzip -t "$destdir$prefix"/share/man/man1/*.gz "$destdir$prefix"/share/doc/veskaro/changelog.gz
+
+[ "$parts" = window ] || exit 0
+share=$destdir$prefix/share
+desktop=$(basename "$share"/applications/*.desktop)
+launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$share"/metainfo/*.xml)
+[ "$desktop" = "$launchable" ] || { echo "metainfo launches '$launchable', desktop file is '$desktop'"; exit 1; }
+component_id=$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "$share"/metainfo/*.xml)
+[ "$(basename "$share"/metainfo/*.xml)" = "$component_id.metainfo.xml" ] ||
+  { echo "metainfo file name does not match its id $component_id"; exit 1; }
+icon=$(sed -n 's/^Icon=//p' "$share/applications/$desktop")
+[ -f "$share/icons/hicolor/48x48/apps/$icon.png" ] || { echo "no icon '$icon' installed"; exit 1; }
+
+if command -v desktop-file-validate >/dev/null; then
+  complaints=$(desktop-file-validate "$share/applications/$desktop" 2>&1) || true
+  [ -z "$complaints" ] || { printf '%s\n' "$complaints"; exit 1; }
+else
+  echo "desktop-file-validate is missing: not checked"
+fi
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$share"/metainfo/*.xml
+else
+  echo "appstreamcli is missing: not checked"
+fi
