@@ -41,6 +41,7 @@ QString LongText(qsizetype length) {
 struct TShownForm {
   TShownForm() {
     form.show();
+    form.window()->activateWindow();  // the caret blinks only in the active window
     QApplication::processEvents();
   }
   QLineEdit* Edit() { return form.findChild<QLineEdit*>(QStringLiteral("EditCardNum")); }
