@@ -23,10 +23,12 @@
 #include <QTest>
 #include <QTimer>
 #include <ctime>
-#include <memory>
+#include <string>
+#include <vector>
 
 #include "CardNumValidator.h"
 #include "Unit1.h"
+#include "lookup.h"
 
 namespace {
 
@@ -70,10 +72,22 @@ void SetCounters(benchmark::State& state, TShownForm& shown) {
   state.counters["memo_chars"] = static_cast<double>(shown.Memo()->document()->characterCount());
 }
 
+// True when Memo_show holds exactly the lookup's lines for what the field holds.
+bool ShowsTheLookUp(TShownForm& shown) {
+  const QString typed = shown.Edit()->text();
+  const std::vector<std::u16string> lines = lookup::LookUp(
+      {reinterpret_cast<const char16_t*>(typed.utf16()), static_cast<std::size_t>(typed.size())},
+      lookup::BuiltInTable());
+  QStringList expected;
+  for (const std::u16string& line : lines) expected << QString::fromStdU16String(line);
+  return shown.Memo()->toPlainText() == expected.join(QLatin1Char('\n'));
+}
+
 void BM_PasteAndQuery(benchmark::State& state) {
   const QString text = LongText(state.range(0));
   TShownForm shown;
   for (auto _ : state) shown.PasteAndQuery(text);
+  if (!ShowsTheLookUp(shown)) state.SkipWithError("Memo_show does not hold the lookup's lines");
   SetCounters(state, shown);
 }
 
