@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QUrl>
 #include <string_view>
 
@@ -20,6 +21,7 @@
 #endif
 
 #include "AccessibleTree.h"
+#include "CardNumValidator.h"
 #include "SiteSettings.h"
 #include "WebLinks.h"
 #include "lookup.h"
@@ -100,7 +102,8 @@ void OpenAddress(const QWidget& owner, const QString& address) {
 }  // namespace
 
 // The region table is the one thing the window definition cannot hold well (59,161 characters),
-// so the constructor puts it into Memo_Data; everything else comes from Unit1.ui.
+// so the constructor puts it into Memo_Data, and the number field's input rule, which a window
+// definition cannot state, is set here too; everything else comes from Unit1.ui.
 TForm1::TForm1(QWidget* parent) : QWidget(parent, kWindowFlags), ui(std::make_unique<Ui::TForm1>()) {
   ui->setupUi(this);
   KeepOutOfAccessibility(ui->Memo_Data);  // the table is no text for a screen reader to read out
@@ -109,17 +112,26 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, kWindowFlags), ui(std::make_un
   ui->Memo_Data->setPlainText(JoinedLines(regiontable::LineCount(), regiontable::LineAt));
   ui->EditCardNum->installEventFilter(this);
   for (QPushButton* button : findChildren<QPushButton*>()) button->installEventFilter(this);
+  // A refused input leaves the field as it was, and says so right below it.
+  connect(&ApplyCardNumRule(*ui->EditCardNum), &TCardNumValidator::refused, this, [this] {
+    QLineEdit& field = *ui->EditCardNum;
+    QToolTip::showText(field.mapToGlobal(QPoint(0, field.height())),
+                       tr("输入过长,未被接受:最多 %1 个字符.").arg(kCardNumMaxLength), &field);
+  });
   move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()).topLeft());
 }
 
 TForm1::~TForm1() = default;
 
-// The lookup command: Memo_show gets the result lines for the text of EditCardNum, in one update.
+// The lookup command: Memo_show gets the result lines for the text of EditCardNum, in one update,
+// and is left as appending them one by one would leave it: the caret after the last line, which
+// is scrolled into view, so that the validity line is what the user sees.
 void TForm1::Button1Click() {
   const QString typedText = ui->EditCardNum->text();
   const TMemoLines table(*ui->Memo_Data->document());
   const std::vector<std::u16string> lines = lookup::LookUp(ViewOf(typedText), table);
   ui->Memo_show->setPlainText(JoinedLines(lines.size(), [&lines](std::size_t i) { return QStringView(lines[i]); }));
+  ui->Memo_show->moveCursor(QTextCursor::End);
 }
 
 void TForm1::Button3Click() { close(); }

@@ -1,5 +1,6 @@
 // The main window on the offscreen platform: its fixed frame, the table in Memo_Data, the lookup
 // through the window, the Enter and focus rules, and the addresses the web links open.
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QFontInfo>
 #include <QLabel>
@@ -11,10 +12,13 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
+#include "CardNumValidator.h"
 #include "ClickLabel.h"
 #include "SiteSettings.h"
 #include "Unit1.h"
@@ -47,6 +51,12 @@ class TUnit1Test : public QObject {
   void memoDataHoldsTheRegionTableUnwrapped();
   void lookupFillsMemoShow_data();
   void lookupFillsMemoShow();
+  void lookupLeavesTheCaretAndViewAtTheEnd_data();
+  void lookupLeavesTheCaretAndViewAtTheEnd();
+  void numberFieldTakesAPasteUpToItsFirstLineBreak_data();
+  void numberFieldTakesAPasteUpToItsFirstLineBreak();
+  void numberFieldRefusesTooLongInputVisibly_data();
+  void numberFieldRefusesTooLongInputVisibly();
   void startsOnTheQueryPageWithNoDefaultButton();
   void enterKey_data();
   void enterKey();
@@ -71,6 +81,8 @@ class TUnit1Test : public QObject {
   // The name of the focused control, the tab strip counting as its page control.
   QString FocusName() const;
   void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
+  // Pastes `text` into the focused EditCardNum with Ctrl+V, as the user does.
+  void PasteIntoEditCardNum(const QString& text) const;
 
   TAddressCatcher catcher_;
   std::unique_ptr<TForm1> form_;
@@ -105,6 +117,13 @@ QString TUnit1Test::FocusName() const {
 
 void TUnit1Test::Press(int key, Qt::KeyboardModifiers modifiers) const {
   QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+}
+
+void TUnit1Test::PasteIntoEditCardNum(const QString& text) const {
+  QGuiApplication::clipboard()->setText(text);
+  auto* edit = Control<QLineEdit>("EditCardNum");
+  edit->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
 }
 
 void TUnit1Test::windowIsFixedCentredAndCanOnlyMinimizeOrClose() {
@@ -151,13 +170,10 @@ void TUnit1Test::siteHostAndVersionAreShown() {
   auto* version = Control<QLineEdit>("Edit_Softver");
   QCOMPARE(version->text(), QStringLiteral("1.0.20130320"));
   QVERIFY(version->isReadOnly());
-  // Neither edit has a length limit.
+  // The version has no length limit; the number field's is tested on its own.
   const QString longText(100000, QLatin1Char('1'));
-  for (const char* name : {"Edit_Softver", "EditCardNum"}) {
-    auto* edit = Control<QLineEdit>(name);
-    edit->setText(longText);
-    QCOMPARE(edit->text().size(), longText.size());
-  }
+  version->setText(longText);
+  QCOMPARE(version->text().size(), longText.size());
 }
 
 void TUnit1Test::memoDataHoldsTheRegionTableUnwrapped() {
@@ -201,6 +217,107 @@ void TUnit1Test::lookupFillsMemoShow() {
   QCOMPARE(shown->firstBlock().text(), firstLine);
   QCOMPARE(shown->lastBlock().text(), lastLine);
   QCOMPARE(Control<QLineEdit>("EditCardNum")->text(), typed);
+}
+
+void TUnit1Test::lookupLeavesTheCaretAndViewAtTheEnd_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<bool>("firstLineInView");
+  QTest::newRow("one digit, 2,210 lines") << "1" << false;
+  QTest::newRow("a number, 2 lines") << "11010119900307803X" << true;
+  QTest::newRow("nothing found") << "x" << true;
+}
+
+// As appending the lines one by one would: the caret after the last line, which is in view. The
+// box starts scrolled to its top with the caret there, from a run before.
+void TUnit1Test::lookupLeavesTheCaretAndViewAtTheEnd() {
+  QFETCH(QString, typed);
+  QFETCH(bool, firstLineInView);
+  auto* memoShow = Control<QPlainTextEdit>("Memo_show");
+  Control<QLineEdit>("EditCardNum")->setText(QStringLiteral("1"));
+  QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+  memoShow->moveCursor(QTextCursor::Start);
+  Control<QLineEdit>("EditCardNum")->setText(typed);
+  QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+  QVERIFY(memoShow->textCursor().atEnd());
+  QVERIFY(!memoShow->textCursor().hasSelection());
+  QApplication::processEvents();
+  const QRect view = memoShow->viewport()->rect();
+  QVERIFY(view.contains(memoShow->cursorRect()));
+  QCOMPARE(memoShow->verticalScrollBar()->value(), memoShow->verticalScrollBar()->maximum());
+  QCOMPARE(memoShow->cursorForPosition(QPoint(2, 2)).blockNumber() == 0, firstLineInView);
+}
+
+void TUnit1Test::numberFieldTakesAPasteUpToItsFirstLineBreak_data() {
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<int>("selectionStart");
+  QTest::addColumn<int>("selectionLength");  // 0: the caret stands at selectionStart
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<QString>("after");
+  QTest::addColumn<int>("caret");
+  QTest::newRow("LF before a faked result line") << "" << 0 << 0 << "110101\n有效性:有效" << "110101" << 6;
+  QTest::newRow("CR LF") << "" << 0 << 0 << "110101\r\n2" << "110101" << 6;
+  QTest::newRow("CR") << "" << 0 << 0 << "110101\r2" << "110101" << 6;
+  QTest::newRow("between two characters") << "XY" << 1 << 0 << "ab\ncd\nef" << "XabY" << 3;
+  QTest::newRow("over a selection") << "XYZW" << 1 << 2 << "q\rr" << "XqW" << 2;
+  QTest::newRow("break first") << "12" << 2 << 0 << "\nabc" << "12" << 2;
+  QTest::newRow("no break") << "12" << 0 << 0 << "3 4" << "3 412" << 3;
+}
+
+// Whatever the field shows is one line, so the result box cannot show a faked result line.
+void TUnit1Test::numberFieldTakesAPasteUpToItsFirstLineBreak() {
+  QFETCH(QString, before);
+  QFETCH(int, selectionStart);
+  QFETCH(int, selectionLength);
+  QFETCH(QString, pasted);
+  QFETCH(QString, after);
+  QFETCH(int, caret);
+  auto* edit = Control<QLineEdit>("EditCardNum");
+  edit->setText(before);
+  edit->setSelection(selectionStart, selectionLength);
+  if (selectionLength == 0) edit->setCursorPosition(selectionStart);
+  PasteIntoEditCardNum(pasted);
+  QCOMPARE(edit->text(), after);
+  QCOMPARE(edit->cursorPosition(), caret);
+  QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+  const QStringList shown = Control<QPlainTextEdit>("Memo_show")->toPlainText().split(QLatin1Char('\n'));
+  QCOMPARE(shown.filter(QRegularExpression("^有效性:")), QStringList{QStringLiteral("有效性:无效")});
+}
+
+void TUnit1Test::numberFieldRefusesTooLongInputVisibly_data() {
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<bool>("typed");  // false: pasted
+  QTest::addColumn<bool>("refused");
+  const QString full(kCardNumMaxLength, QLatin1Char('7'));
+  QTest::newRow("paste up to the limit") << "" << full << false << false;
+  QTest::newRow("paste one over the limit") << "110101" << full + "7" << false << true;
+  QTest::newRow("paste of 10 MB") << "110101" << QString(10'000'000, QLatin1Char('7')) << false << true;
+  QTest::newRow("paste that fills the field past the limit") << "1" << full << false << true;
+  QTest::newRow("paste whose first line fits") << "110101" << "2\n" + full + full << false << false;
+  QTest::newRow("typing into a full field") << full << "1" << true << true;
+}
+
+// A refused input leaves the field as it was, nothing cut to the limit, and a notice below it.
+void TUnit1Test::numberFieldRefusesTooLongInputVisibly() {
+  QFETCH(QString, before);
+  QFETCH(QString, input);
+  QFETCH(bool, typed);
+  QFETCH(bool, refused);
+  auto* edit = Control<QLineEdit>("EditCardNum");
+  edit->setText(before);
+  edit->setFocus(Qt::MouseFocusReason);
+  QSignalSpy refusals(edit->findChild<TCardNumValidator*>(), &TCardNumValidator::refused);
+  if (typed)
+    QTest::keyClicks(edit, input);
+  else
+    PasteIntoEditCardNum(input);
+  QCOMPARE(edit->text(), refused ? before : before + input.section(QLatin1Char('\n'), 0, 0));
+  QVERIFY(edit->hasAcceptableInput());
+  QCOMPARE(refusals.isEmpty(), !refused);
+  if (refused) {
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("输入过长,未被接受:最多 10000 个字符."));
+  }
 }
 
 void TUnit1Test::startsOnTheQueryPageWithNoDefaultButton() {
