@@ -203,13 +203,14 @@ TSkinFrame::TSkinFrame(QWidget* client)
   // Tells the desktop the window can be minimized (and so restored from the task bar).
   setWindowFlag(Qt::WindowMinimizeButtonHint, CanMinimize());
 
-  restoreAction_ = systemMenu_.addAction(QStringLiteral("Restore"), this, &QWidget::showNormal);
-  moveAction_ = systemMenu_.addAction(QStringLiteral("Move"), this, &TSkinFrame::BeginKeyboardMove);
-  sizeAction_ = systemMenu_.addAction(QStringLiteral("Size"));
-  minimizeAction_ = systemMenu_.addAction(QStringLiteral("Minimize"), this, &QWidget::showMinimized);
-  maximizeAction_ = systemMenu_.addAction(QStringLiteral("Maximize"));
+  // The system menu speaks the desktop's language, as the desktop's own system menu does.
+  restoreAction_ = systemMenu_.addAction(tr("Restore"), this, &QWidget::showNormal);
+  moveAction_ = systemMenu_.addAction(tr("Move"), this, &TSkinFrame::BeginKeyboardMove);
+  sizeAction_ = systemMenu_.addAction(tr("Size"));
+  minimizeAction_ = systemMenu_.addAction(tr("Minimize"), this, &QWidget::showMinimized);
+  maximizeAction_ = systemMenu_.addAction(tr("Maximize"));
   systemMenu_.addSeparator();
-  closeAction_ = systemMenu_.addAction(QStringLiteral("Close\tAlt+F4"), this, &QWidget::close);
+  closeAction_ = systemMenu_.addAction(tr("Close\tAlt+F4"), this, &QWidget::close);
   systemMenu_.setDefaultAction(closeAction_);
   systemMenu_.setObjectName(QStringLiteral("SkinSystemMenu"));
 
@@ -243,6 +244,7 @@ QPoint TSkinFrame::ClientOffset() {
 }
 
 void TSkinFrame::setCaptionButtonHints(bool on) {
+  // The skin's own names for its buttons, the same in every language.
   titleBar_->MinimizeButton()->setToolTip(on ? QStringLiteral("Minimize") : QString());
   titleBar_->CloseButton()->setToolTip(on ? QStringLiteral("Close") : QString());
 }
