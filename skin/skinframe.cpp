@@ -1,5 +1,6 @@
 #include "skinframe.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -37,6 +38,11 @@ QHash<QWidget*, QFont> OwnFonts(QWidget* root) {
   for (QWidget* w : root->findChildren<QWidget*>())
     if (w->testAttribute(Qt::WA_SetFont)) fonts.insert(w, w->font());
   return fonts;
+}
+
+// The icon a frame shows for `client`: the client's own, else the application's.
+QIcon ShownIcon(const QWidget* client) {
+  return client->testAttribute(Qt::WA_SetWindowIcon) ? client->windowIcon() : QApplication::windowIcon();
 }
 
 // Vertical gradient over `rect` from `top` to `bottom`.
@@ -364,7 +370,8 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event) {
       titleBar_->update();
       break;
     case QEvent::WindowIconChange:
-      setWindowIcon(client_->windowIcon());
+      // The frame's own change comes back through the client, its child: pass on only a change.
+      if (const QIcon icon = ShownIcon(client_); icon.cacheKey() != windowIcon().cacheKey()) setWindowIcon(icon);
       titleBar_->update();
       break;
     case QEvent::ParentChange:
