@@ -3,6 +3,8 @@
 // banner at twice the resolution, for screens at device pixel ratio 2.
 // Usage: draw_banner OUTPUT.png HOST   (the build runs it with the offscreen platform)
 // writes OUTPUT.png and, beside it, OUTPUT@2x.png (932 x 146), which Qt picks on such screens.
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -113,9 +115,8 @@ QImage Banner(const QString& host, int ratio) {
 
 // The name Qt looks for at a device pixel ratio: AtRatioName("a/banner.png", 2) == "a/banner@2x.png".
 QString AtRatioName(const QString& file, int ratio) {
-  const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
-  const qsizetype end = dot > file.lastIndexOf(QLatin1Char('/')) ? dot : file.size();
-  return file.left(end) + QStringLiteral("@%1x").arg(ratio) + file.mid(end);
+  const QFileInfo info(file);
+  return info.dir().filePath(info.completeBaseName() + QStringLiteral("@%1x.").arg(ratio) + info.suffix());
 }
 
 }  // namespace
