@@ -1,9 +1,9 @@
 // The program's start: the single-instance guard, then the application and its one window.
 
 #include <QApplication>
-#include <QIcon>
 
 #include "InstanceGuard.h"
+#include "Startup.h"
 #include "Unit1.h"
 
 namespace {
@@ -11,15 +11,6 @@ namespace {
 // The display title: the guard's name and the application's title; the window definition
 // carries the same text as the caption.
 const char DisplayTitle[] = "Veskaro";
-
-// The application icon from the program's resources, in the sizes drawn for it.
-QIcon ApplicationIcon() {
-  QIcon icon;
-  for (const int size : {16, 24, 32, 48, 256}) {
-    icon.addFile(QStringLiteral(":/icons/tovrand-%1.png").arg(size), QSize(size, size));
-  }
-  return icon;
-}
 
 }  // namespace
 
@@ -38,6 +29,7 @@ int main(int, char*[]) {
   QApplication::setApplicationDisplayName(QString::fromLatin1(DisplayTitle));
   QApplication::setDesktopFileName(QStringLiteral(TOVRAND_APP_ID));
   QApplication::setWindowIcon(ApplicationIcon());
+  const TTranslations translations = InstallTranslations(QLocale::system());
 
   TForm1 Form1;
   Form1.setObjectName(QStringLiteral("Form1"));

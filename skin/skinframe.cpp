@@ -1,5 +1,6 @@
 #include "skinframe.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -37,6 +38,11 @@ QHash<QWidget*, QFont> OwnFonts(QWidget* root) {
   for (QWidget* w : root->findChildren<QWidget*>())
     if (w->testAttribute(Qt::WA_SetFont)) fonts.insert(w, w->font());
   return fonts;
+}
+
+// The icon a frame shows for `client`: the client's own, else the application's.
+QIcon ShownIcon(const QWidget* client) {
+  return client->testAttribute(Qt::WA_SetWindowIcon) ? client->windowIcon() : QApplication::windowIcon();
 }
 
 // Vertical gradient over `rect` from `top` to `bottom`.
@@ -205,13 +211,14 @@ TSkinFrame::TSkinFrame(QWidget* client)
   // Tells the desktop the window can be minimized (and so restored from the task bar).
   setWindowFlag(Qt::WindowMinimizeButtonHint, CanMinimize());
 
-  restoreAction_ = systemMenu_.addAction(QStringLiteral("Restore"), this, &QWidget::showNormal);
-  moveAction_ = systemMenu_.addAction(QStringLiteral("Move"), this, &TSkinFrame::BeginKeyboardMove);
-  sizeAction_ = systemMenu_.addAction(QStringLiteral("Size"));
-  minimizeAction_ = systemMenu_.addAction(QStringLiteral("Minimize"), this, &QWidget::showMinimized);
-  maximizeAction_ = systemMenu_.addAction(QStringLiteral("Maximize"));
+  // The system menu speaks the desktop's language, as the desktop's own system menu does.
+  restoreAction_ = systemMenu_.addAction(tr("Restore"), this, &QWidget::showNormal);
+  moveAction_ = systemMenu_.addAction(tr("Move"), this, &TSkinFrame::BeginKeyboardMove);
+  sizeAction_ = systemMenu_.addAction(tr("Size"));
+  minimizeAction_ = systemMenu_.addAction(tr("Minimize"), this, &QWidget::showMinimized);
+  maximizeAction_ = systemMenu_.addAction(tr("Maximize"));
   systemMenu_.addSeparator();
-  closeAction_ = systemMenu_.addAction(QStringLiteral("Close\tAlt+F4"), this, &QWidget::close);
+  closeAction_ = systemMenu_.addAction(tr("Close\tAlt+F4"), this, &QWidget::close);
   systemMenu_.setDefaultAction(closeAction_);
   systemMenu_.setObjectName(QStringLiteral("SkinSystemMenu"));
 
@@ -245,6 +252,7 @@ QPoint TSkinFrame::ClientOffset() {
 }
 
 void TSkinFrame::setCaptionButtonHints(bool on) {
+  // The skin's own names for its buttons, the same in every language.
   titleBar_->MinimizeButton()->setToolTip(on ? QStringLiteral("Minimize") : QString());
   titleBar_->CloseButton()->setToolTip(on ? QStringLiteral("Close") : QString());
 }
@@ -364,7 +372,8 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event) {
       titleBar_->update();
       break;
     case QEvent::WindowIconChange:
-      setWindowIcon(client_->windowIcon());
+      // The frame's own change comes back through the client, its child: pass on only a change.
+      if (const QIcon icon = ShownIcon(client_); icon.cacheKey() != windowIcon().cacheKey()) setWindowIcon(icon);
       titleBar_->update();
       break;
     case QEvent::ParentChange:

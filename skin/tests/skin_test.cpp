@@ -420,6 +420,26 @@ class TSkinTest : public QObject {
     QVERIFY(skin.Frame()->isVisible());
     QVERIFY(skin.form->isVisible());
   }
+
+  // The frame shows the client's own icon, else the application's, and follows changes of both.
+  void frameFollowsTheWindowIcon() {
+    TTestForm skin(true);
+    QVERIFY(ShowAndActivate(skin.form.get()));
+    TSkinFrame* frame = skin.Frame();
+    const QIcon before = QApplication::windowIcon();
+    QPixmap red(16, 16), blue(16, 16);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    const QIcon application(red), own(blue);
+
+    QApplication::setWindowIcon(application);
+    QCOMPARE(frame->windowIcon().cacheKey(), application.cacheKey());
+    skin.form->setWindowIcon(own);
+    QCOMPARE(frame->windowIcon().cacheKey(), own.cacheKey());
+    skin.form->setWindowIcon(QIcon());
+    QCOMPARE(frame->windowIcon().cacheKey(), application.cacheKey());
+    QApplication::setWindowIcon(before);
+  }
 };
 
 QTEST_MAIN(TSkinTest)

@@ -1,6 +1,10 @@
 // Draws the window's banner, 466 x 73 RGBA: on white, an emblem of two people in suits, the title
-// "Veskaro" in large bold black, and the maker's host in faint grey at the lower right.
+// "Veskaro" in large bold black, and the maker's host in faint grey at the lower right; and the same
+// banner at twice the resolution, for screens at device pixel ratio 2.
 // Usage: draw_banner OUTPUT.png HOST   (the build runs it with the offscreen platform)
+// writes OUTPUT.png and, beside it, OUTPUT@2x.png (932 x 146), which Qt picks on such screens.
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -93,8 +97,10 @@ void DrawHost(QPainter& painter, const QString& host) {
   painter.drawText(box, Qt::AlignRight | Qt::AlignBottom, host);
 }
 
-QImage Banner(const QString& host) {
-  QImage image(kWidth, kHeight, QImage::Format_ARGB32);
+// The banner drawn at `ratio` device pixels per pixel: kWidth * ratio x kHeight * ratio.
+QImage Banner(const QString& host, int ratio) {
+  QImage image(kWidth * ratio, kHeight * ratio, QImage::Format_ARGB32);
+  image.setDevicePixelRatio(ratio);
   image.fill(Qt::white);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -107,6 +113,12 @@ QImage Banner(const QString& host) {
   return image;
 }
 
+// The name Qt looks for at a device pixel ratio: AtRatioName("a/banner.png", 2) == "a/banner@2x.png".
+QString AtRatioName(const QString& file, int ratio) {
+  const QFileInfo info(file);
+  return info.dir().filePath(info.completeBaseName() + QStringLiteral("@%1x.").arg(ratio) + info.suffix());
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -115,9 +127,14 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: draw_banner OUTPUT.png HOST\n");
     return 2;
   }
-  if (!Banner(QString::fromUtf8(argv[2])).save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-    std::fprintf(stderr, "draw_banner: cannot write %s\n", argv[1]);
-    return 1;
+  const QString host = QString::fromUtf8(argv[2]);
+  const QString output = QString::fromLocal8Bit(argv[1]);
+  for (const int ratio : {1, 2}) {
+    const QString file = ratio == 1 ? output : AtRatioName(output, ratio);
+    if (!Banner(host, ratio).save(file, "PNG")) {
+      std::fprintf(stderr, "draw_banner: cannot write %s\n", qPrintable(file));
+      return 1;
+    }
   }
   return 0;
 }
