@@ -1,11 +1,12 @@
-// The whole batch tool as a user runs it: tovrand-lookup --batch --json over a file of a million
-// lines of the realistic mix, standard output to the null device. Reports lines per second.
+// The whole batch tool as a user runs it: tovrand-lookup --batch over a file of a million lines of
+// the realistic mix, as JSON and as TSV, standard output to the null device. Reports lines per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <cstdlib>
@@ -52,23 +53,26 @@ class TMixFile {
   bool written_ = false;
 };
 
-// Runs tovrand-lookup --batch --json on the file with standard output to the null device and
-// returns its exit status (-1 when it could not run).
-int RunBatchJson(const std::filesystem::path& input) {
+// Runs tovrand-lookup --batch with the given options on the file, standard output to the null
+// device, and returns its exit status (-1 when it could not run).
+int RunBatch(const std::vector<std::string>& options, const std::filesystem::path& input) {
+  std::vector<std::string> words = {TOVRAND_LOOKUP_PATH, "--batch"};
+  words.insert(words.end(), options.begin(), options.end());
+  words.push_back(input.string());
 #ifdef _WIN32
-  const std::string command = "\"\"" TOVRAND_LOOKUP_PATH "\" --batch --json \"" + input.string() + "\" > NUL\"";
+  std::string command = "\"";
+  for (const std::string& word : words) command += "\"" + word + "\" ";
+  command += "> NUL\"";
   return std::system(command.c_str());
 #else
-  std::string program = TOVRAND_LOOKUP_PATH;
-  std::string batch = "--batch";
-  std::string json = "--json";
-  std::string file = input.string();
-  char* argv[] = {program.data(), batch.data(), json.data(), file.data(), nullptr};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   int status = 0;
@@ -89,7 +93,8 @@ double ChildrenCpuSeconds() {
 #endif
 }
 
-void BM_BatchJsonMillionLines(benchmark::State& state) {
+// Checks the million-line file with the given options, once per iteration.
+void RunMillionLines(benchmark::State& state, const std::vector<std::string>& options) {
   static const TMixFile mixFile;
   if (!mixFile.Written()) {
     state.SkipWithError("cannot write the input file");
@@ -97,7 +102,7 @@ void BM_BatchJsonMillionLines(benchmark::State& state) {
   }
   const double cpuBefore = ChildrenCpuSeconds();
   for (auto _ : state) {
-    if (RunBatchJson(mixFile.Path()) != 0) {
+    if (RunBatch(options, mixFile.Path()) != 0) {
       state.SkipWithError("tovrand-lookup did not exit with status 0");
       return;
     }
@@ -109,7 +114,11 @@ void BM_BatchJsonMillionLines(benchmark::State& state) {
   if (cpuSeconds > 0) state.counters["lines_per_cpu_second"] = lines / cpuSeconds;
 }
 
+void BM_BatchJsonMillionLines(benchmark::State& state) { RunMillionLines(state, {"--json"}); }
+void BM_BatchTsvMillionLines(benchmark::State& state) { RunMillionLines(state, {}); }
+
 BENCHMARK(BM_BatchJsonMillionLines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_BatchTsvMillionLines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
