@@ -1,9 +1,8 @@
 // tovrand-lookup: the lookup command and the batch check of identity numbers on the command line.
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,23 +15,19 @@
 #include <shellapi.h>
 #endif
 
-#include "batch.h"
-#include "lines.h"
+#include "batch_run.h"
+#include "file_io.h"
 #include "lookup.h"
 #include "utf8.h"
 
 namespace {
 
-constexpr const char* kProgram = "tovrand-lookup";
+using cli::kExitBadText;
+using cli::kExitOk;
+using cli::kExitUsageOrRead;
+using cli::kExitWriteFailed;
 
-// Exit statuses; when several apply, the highest wins.
-constexpr int kExitOk = 0;
-constexpr int kExitBadText = 1;       // a line or TEXT is not valid UTF-8
-constexpr int kExitUsageOrRead = 2;   // wrong command line, or a FILE could not be read
-constexpr int kExitWriteFailed = 3;   // the output could not be written
-
-constexpr std::size_t kOutputChunk = std::size_t{1} << 20;
-constexpr std::size_t kInitialReadBuffer = std::size_t{1} << 20;
+constexpr const char* kProgram = cli::kProgramName.data();
 
 constexpr const char* kUsage =
     "Usage: tovrand-lookup [--] TEXT...\n"
@@ -93,120 +88,52 @@ std::vector<TArgument> CommandLineArguments(int argc, char** argv) {
   return arguments;
 }
 
-std::FILE* OpenForReading(const TArgument& file) {
-#ifdef _WIN32
-  return _wfopen(reinterpret_cast<const wchar_t*>(file.text.c_str()), L"rb");
-#else
-  return std::fopen(file.bytes.c_str(), "rb");
-#endif
-}
-
-// Standard output with a large buffer of its own; the first write error is reported once and
-// makes every later write a no-op.
-class TOutput {
- public:
-  std::string& Buffer() { return buffer_; }
-  bool Failed() const { return failed_; }
-
-  // Writes the buffer out once it holds a chunk's worth.
-  void WriteWhenFull() {
-    if (buffer_.size() >= kOutputChunk) Write();
-  }
-
-  // Writes everything still buffered; false when any write failed.
-  bool Finish() {
-    Write();
-    if (!failed_ && std::fflush(stdout) != 0) ReportFailure();
-    return !failed_;
-  }
-
- private:
-  void Write() {
-    if (!failed_ && !buffer_.empty() &&
-        std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) {
-      ReportFailure();
-    }
-    buffer_.clear();
-  }
-
-  void ReportFailure() {
-    failed_ = true;
-    std::fprintf(stderr, "%s: cannot write the output: %s\n", kProgram, std::strerror(errno));
-  }
-
-  std::string buffer_;
-  bool failed_ = false;
+// What the command line asks of a batch run, besides its FILEs.
+struct TBatchRequest {
+  bool json = false;
+  bool header = true;
+  std::optional<bool> progress;  // --progress or --no-progress; else shown on a terminal only
 };
 
-// Checks every line of in and appends its record to out. name is the input's name in messages.
-// Returns the exit status that this input calls for.
-int CheckStream(std::FILE* in, const std::string& name, bool json, TOutput& out) {
-  int status = kExitOk;
-  std::size_t lineNumber = 0;
-  cli::TBatchRecord record;
-  const auto checkLine = [&](std::string_view line) {
-    ++lineNumber;
-    cli::JudgeLine(line, lookup::BuiltInTable(), record);
-    if (json) {
-      cli::AppendJsonRecord(out.Buffer(), record);
-    } else {
-      cli::AppendTsvRecord(out.Buffer(), record);
-    }
-    if (!record.error.empty()) {
-      std::fprintf(stderr, "%s: %s:%zu: %s\n", kProgram, name.c_str(), lineNumber, record.error.c_str());
-      status = kExitBadText;
-    }
-    out.WriteWhenFull();
-  };
+// Standard input stands for no FILE and for '-'.
+bool IsStandardInput(const TArgument& file) { return file.bytes == "-"; }
 
-  std::vector<char> buffer(kInitialReadBuffer);
-  std::size_t filled = 0;
-  bool atStart = true;
-  bool atEnd = false;
-  while (!atEnd && !out.Failed()) {
-    filled += std::fread(buffer.data() + filled, 1, buffer.size() - filled, in);
-    atEnd = std::feof(in) || std::ferror(in);
-    const std::string_view data(buffer.data(), filled);
-    // fread fills the buffer or reaches the end, so the first read holds a whole mark if there is one.
-    const std::size_t byteOrderMark = atStart ? cli::ByteOrderMarkLength(data) : 0;
-    atStart = false;
-    const std::size_t used = byteOrderMark + cli::ForEachLine(data.substr(byteOrderMark), atEnd, checkLine);
-    std::memmove(buffer.data(), buffer.data() + used, filled - used);
-    filled -= used;
-    // A line longer than the buffer: make room for more of it.
-    if (filled == buffer.size()) buffer.resize(buffer.size() * 2);
+int RunBatch(const std::vector<TArgument>& files, const TBatchRequest& request) {
+  std::vector<TArgument> inputs = files;
+  if (inputs.empty()) inputs.emplace_back().bytes = "-";
+  cli::TBatchOptions options;
+  options.json = request.json;
+  options.header = request.header;
+  // The display needs a total to say how far the run is, so by itself it comes for files only.
+  bool allRegular = true;
+  for (const TArgument& input : inputs) {
+    const auto size = IsStandardInput(input) ? cli::RegularFileSize(0) : cli::RegularFileSize(input.bytes, input.text);
+    allRegular = allRegular && size.has_value();
+    options.totalBytes += size.value_or(0);
   }
-  if (std::ferror(in)) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, name.c_str(), std::strerror(errno));
-    status = kExitUsageOrRead;
-  }
-  return status;
-}
+  if (!allRegular) options.totalBytes = 0;
+  options.progress = request.progress.value_or(allRegular && cli::IsTerminal(2));
 
-int RunBatch(const std::vector<TArgument>& files, bool json) {
-  TOutput out;
-  if (!json) out.Buffer() += cli::TsvHeader();
-  int status = kExitOk;
-  const auto checkInto = [&](int inputStatus) { status = std::max(status, inputStatus); };
-  if (files.empty()) {
-    checkInto(CheckStream(stdin, "<stdin>", json, out));
-  }
-  for (const TArgument& file : files) {
-    if (out.Failed()) break;
-    if (file.bytes == "-") {
-      checkInto(CheckStream(stdin, "<stdin>", json, out));
+  cli::TFileSink out(1);
+  cli::TFileSink err(2);
+  cli::TBatchRun run(options, lookup::BuiltInTable(), out, err);
+  for (const TArgument& input : inputs) {
+    if (run.Stopped()) break;
+    if (IsStandardInput(input)) {
+      cli::TFileInput in(0);
+      run.Check(in, "<stdin>");
       continue;
     }
-    std::FILE* in = OpenForReading(file);
-    if (in == nullptr) {
-      std::fprintf(stderr, "%s: cannot open %s: %s\n", kProgram, file.bytes.c_str(), std::strerror(errno));
-      checkInto(kExitUsageOrRead);
+    const int fd = cli::OpenForReading(input.bytes, input.text);
+    if (fd < 0) {
+      run.CannotOpen(input.bytes, errno);
       continue;
     }
-    checkInto(CheckStream(in, file.bytes, json, out));
-    std::fclose(in);
+    cli::TFileInput in(fd);
+    run.Check(in, input.bytes);
+    cli::CloseInput(fd);
   }
-  return out.Finish() ? status : kExitWriteFailed;
+  return run.Finish();
 }
 
 int RunLookUp(const std::vector<TArgument>& texts) {
@@ -220,8 +147,11 @@ int RunLookUp(const std::vector<TArgument>& texts) {
   }
   if (status != kExitOk) return status;
 
-  TOutput out;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
+  cli::TFileSink outSink(1);
+  cli::TFileSink errSink(2);
+  cli::TMessages messages(errSink);
+  cli::TBufferedOutput out(outSink, messages);
+  for (std::size_t i = 0; i < texts.size() && !out.Stopped(); ++i) {
     if (i > 0) out.Buffer() += '\n';
     for (const std::u16string& line : lookup::LookUp(texts[i].text, lookup::BuiltInTable())) {
       unicode::AppendUtf8(out.Buffer(), line);
@@ -229,7 +159,8 @@ int RunLookUp(const std::vector<TArgument>& texts) {
     }
     out.WriteWhenFull();
   }
-  return out.Finish() ? kExitOk : kExitWriteFailed;
+  out.Write();
+  return out.ExitStatus();
 }
 
 int UsageError(const std::string& message) {
@@ -244,7 +175,8 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
 #else
-  // A closed pipe then shows as a write error with a message, not as a silent death.
+  // A closed pipe then shows as a write error, which ends the run with the status of a SIGPIPE
+  // death once the progress display is erased.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   const std::vector<TArgument> arguments = CommandLineArguments(argc, argv);
@@ -254,7 +186,8 @@ int main(int argc, char** argv) {
   }
 
   bool batch = false;
-  bool json = false;
+  TBatchRequest request;
+  std::string batchOnlyOption;  // the first option given that needs --batch
   std::size_t firstOperand = 0;
   for (; firstOperand < arguments.size(); ++firstOperand) {
     const std::string& argument = arguments[firstOperand].bytes;
@@ -268,18 +201,26 @@ int main(int argc, char** argv) {
     }
     if (argument == "--batch") {
       batch = true;
-    } else if (argument == "--json") {
-      json = true;
+      continue;
+    }
+    if (argument == "--json") {
+      request.json = true;
+    } else if (argument == "--no-header") {
+      request.header = false;
+    } else if (argument == "--progress" || argument == "--no-progress") {
+      request.progress = argument == "--progress";
     } else if (argument.size() > 1 && argument[0] == '-') {
       return UsageError("unknown option '" + argument + "'");
     } else {
       break;
     }
+    // The other options shape the batch run only.
+    if (batchOnlyOption.empty()) batchOnlyOption = argument;
   }
   const std::vector<TArgument> operands(arguments.begin() + firstOperand, arguments.end());
 
-  if (json && !batch) return UsageError("--json works only with --batch");
-  if (batch) return RunBatch(operands, json);
+  if (!batch && !batchOnlyOption.empty()) return UsageError(batchOnlyOption + " works only with --batch");
+  if (batch) return RunBatch(operands, request);
   if (operands.empty()) return UsageError("no TEXT given");
   return RunLookUp(operands);
 }

@@ -102,23 +102,23 @@ const std::string kInputJson =
     "{\"text\":\"11010519491231002X\",\"valid\":true,\"type\":\"idnum18\",\"region_code\":\"110105\","
     "\"region\":\"北京市朝阳区\",\"birth_date\":\"1949-12-31\",\"birth_day\":18263,\"sex\":\"female\","
     "\"checksum\":\"correct\"}\n"
-    "{\"text\":\"1\xEF\xBF\xBD" "2\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 2\"}\n"
-    "{\"text\":\"\",\"valid\":false}\n"
-    "{\"text\":\" 1\\t2 \",\"valid\":false}\n"
-    "{\"text\":\"a\\u0000b\",\"valid\":false}\n"
+    "{\"text\":\"1\xEF\xBF\xBD" "2\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 2\",\"reason\":\"encoding\"}\n"
+    "{\"text\":\"\",\"valid\":false,\"reason\":\"length\"}\n"
+    "{\"text\":\" 1\\t2 \",\"valid\":false,\"reason\":\"length\"}\n"
+    "{\"text\":\"a\\u0000b\",\"valid\":false,\"reason\":\"length\"}\n"
     "{\"text\":\"000000200002291232\",\"valid\":true,\"type\":\"idnum18\",\"region_code\":\"000000\","
     "\"region\":null,\"birth_date\":\"2000-02-29\",\"birth_day\":36585,\"sex\":\"male\","
     "\"checksum\":\"correct\"}\n";
 
 const std::string kInputTsv =
-    "text\tvalid\ttype\tregion_code\tregion\tbirth_date\tbirth_day\tsex\tchecksum\tupgraded\terror\n"
-    "110101000101120\ttrue\tidnum15\t110101\t北京市东城区\t1900-01-01\t2\tfemale\tnone\t110101190001011201\t\n"
-    "11010519491231002X\ttrue\tidnum18\t110105\t北京市朝阳区\t1949-12-31\t18263\tfemale\tcorrect\t\t\n"
-    "1\\xFF2\tfalse\t\t\t\t\t\t\t\t\tinvalid UTF-8 at byte 2\n"
-    "\tfalse\t\t\t\t\t\t\t\t\t\n"
-    " 1\\t2 \tfalse\t\t\t\t\t\t\t\t\t\n"
-    "a\\x00b\tfalse\t\t\t\t\t\t\t\t\t\n"
-    "000000200002291232\ttrue\tidnum18\t000000\t\t2000-02-29\t36585\tmale\tcorrect\t\t\n";
+    "text\tvalid\ttype\tregion_code\tregion\tbirth_date\tbirth_day\tsex\tchecksum\tupgraded\terror\treason\texpected_check\n"
+    "110101000101120\ttrue\tidnum15\t110101\t北京市东城区\t1900-01-01\t2\tfemale\tnone\t110101190001011201\t\t\t\n"
+    "11010519491231002X\ttrue\tidnum18\t110105\t北京市朝阳区\t1949-12-31\t18263\tfemale\tcorrect\t\t\t\t\n"
+    "1\\xFF2\tfalse\t\t\t\t\t\t\t\t\tinvalid UTF-8 at byte 2\tencoding\t\n"
+    "\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n"
+    " 1\\t2 \tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n"
+    "a\\x00b\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n"
+    "000000200002291232\ttrue\tidnum18\t000000\t\t2000-02-29\t36585\tmale\tcorrect\t\t\t\t\n";
 
 TEST(TovrandLookupBatch, JudgesEveryLineAndReportsBadBytesAndUnreadableFiles) {
   const TTempFile inputFile("input.txt", kInput);
@@ -162,7 +162,7 @@ TEST(TovrandLookupBatch, SkipsAByteOrderMarkAtTheStartOfEachInputOnly) {
       "{\"text\":\"" + valid + "\",\"valid\":true,\"type\":\"idnum15\",\"region_code\":\"110101\","
       "\"region\":\"北京市东城区\",\"birth_date\":\"1900-01-01\",\"birth_day\":2,\"sex\":\"female\","
       "\"checksum\":\"none\",\"upgraded\":\"110101190001011201\"}\n"
-      "{\"text\":\"\xEF\xBB\xBF" + valid + "\",\"valid\":false}\n";
+      "{\"text\":\"\xEF\xBB\xBF" + valid + "\",\"valid\":false,\"reason\":\"length\"}\n";
   const TRun run = RunTool({"--batch", "--json", file.Path(), "-"}, file.Path());
   EXPECT_EQ(run.out, records + records);
   EXPECT_EQ(run.exitStatus, 0);
@@ -175,7 +175,7 @@ TEST(TovrandLookupBatch, LongLinesAndManyLinesPassWhole) {
   const TTempFile file("long.txt", input);
   const TRun run = RunTool({"--batch", "--json", file.Path()});
   EXPECT_EQ(run.exitStatus, 0);
-  const std::string first = "{\"text\":\"" + std::string(3'000'000, '7') + "\",\"valid\":false}\n";
+  const std::string first = "{\"text\":\"" + std::string(3'000'000, '7') + "\",\"valid\":false,\"reason\":\"length\"}\n";
   ASSERT_EQ(run.out.compare(0, first.size(), first), 0);
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 200'001);
 }
