@@ -125,7 +125,7 @@ TBatchRun::TBatchRun(const TBatchOptions& options, const lookup::TLineHolder& ta
       // Any line that fills the buffer must be too long to be a number, CR and mark aside.
       buffer_(std::max(options.readSize, kLongestPossibleNumber + kByteOrderMark.size() + 2)),
       started_(std::chrono::steady_clock::now()),
-      progressShown_(started_) {
+      progressShown_(started_ - kProgressInterval) {  // the first display comes with the first read
   if (!options_.json && options_.header) out_.Buffer() += TsvHeader();
 }
 
@@ -201,7 +201,6 @@ void TBatchRun::Check(TInput& in, const std::string& name) {
     filled += read.count;
     bytesRead_ += read.count;
     const bool atEnd = read.count == 0;
-    ShowProgressWhenDue();
 
     const std::string_view data(buffer_.data(), filled);
     std::size_t used = 0;
@@ -213,6 +212,7 @@ void TBatchRun::Check(TInput& in, const std::string& name) {
     }
     used += ForEachLine(data.substr(used), atEnd, onLine);
     if (out_.Stopped()) return;
+    ShowProgressWhenDue();
     if (atEnd) {
       if (inLongLine) onLine({});  // the long line ended right where its last piece did
       return;

@@ -31,7 +31,7 @@ constexpr const char* kProgram = cli::kProgramName.data();
 
 constexpr const char* kUsage =
     "Usage: tovrand-lookup [--] TEXT...\n"
-    "       tovrand-lookup --batch [--json] [FILE...]\n"
+    "       tovrand-lookup --batch [--json] [--no-header] [--progress|--no-progress] [FILE...]\n"
     "\n"
     "With TEXTs: prints the lookup result for each TEXT, the region-table lines that contain its\n"
     "first six characters (with those replaced by the whole TEXT), then whether the TEXT is a valid\n"
@@ -42,17 +42,27 @@ constexpr const char* kUsage =
     "as one identity number and prints one record per line, in order: tab-separated columns under a\n"
     "header line, or with --json one JSON object per line. A line ends at LF; one CR before the LF\n"
     "is dropped; blanks are kept. A UTF-8 byte-order mark at the start of an input is skipped.\n"
-    "  TSV columns: text valid type region_code region birth_date birth_day sex checksum upgraded error\n"
+    "  TSV columns: text valid type region_code region birth_date birth_day sex checksum upgraded\n"
+    "  error reason expected_check\n"
     "  In a TSV cell \\\\ \\t \\r \\n and \\xHH stand for a backslash, TAB, CR, LF and any other\n"
     "  control or non-UTF-8 byte.\n"
+    "  An invalid line has a reason, the first that applies in this order: encoding (not valid\n"
+    "  UTF-8), length (not 15 or 18 characters), characters (a non-digit where a digit belongs, or a\n"
+    "  check character other than 0-9, X, x), date (no real calendar date), checksum (a wrong check\n"
+    "  character; expected_check then holds the right one). JSON has these keys only where they apply.\n"
     "\n"
     "Options:\n"
-    "  --batch   check lines of FILEs or standard input\n"
-    "  --json    with --batch: write JSON lines instead of TSV\n"
-    "  --help    show this help and exit\n"
+    "  --batch        check lines of FILEs or standard input\n"
+    "  --json         with --batch: write JSON lines instead of TSV\n"
+    "  --no-header    with --batch: leave out the TSV header line, as for the parts of a split run\n"
+    "  --progress     with --batch: show progress on standard error even when it is no terminal\n"
+    "  --no-progress  with --batch: never show progress; by default it shows when standard error is\n"
+    "                 a terminal and every input is a regular file\n"
+    "  --help         show this help and exit\n"
     "\n"
     "Exit status: 0 all well; 1 a line or TEXT is not valid UTF-8; 2 wrong usage or a FILE could\n"
-    "not be read; 3 the output could not be written. When several apply, the highest is returned.\n";
+    "not be read; 3 the output could not be written; 141 the output's reader has gone (a closed\n"
+    "pipe), said by no message. When several apply, the highest is returned.\n";
 
 // One command-line argument: its bytes for options, file names and messages, and its text.
 struct TArgument {
