@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -429,29 +431,58 @@ TEST(TovrandLookupBatch, ShowsProgressOnATerminalForFilesAndErasesIt) {
   }
 }
 
+// The peak resident memory in KiB of the running process pid, from its status; -1 when not
+// known. (What wait4 says for a child counts the memory of the parent that spawned it.)
+long PeakResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "VmHWM:") == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
 TEST(TovrandLookupBatch, MemoryDoesNotGrowWithTheLengthOfALine) {
-  // One line of 64 MiB through a pipe, written as the tool reads it, against a one-line run.
+  // One line through a pipe, written while the tool reads it; once its record is out, the tool
+  // waits for more input, and its peak memory is what the line took.
   const auto peakKiB = [](std::size_t lineLength) {
     int input[2];
-    if (pipe2(input, O_CLOEXEC) != 0) return -1L;
-    const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const pid_t pid = SpawnTool({"--batch", "--json"}, input[0], out, out);
+    int output[2];
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return -1L;
+    const int err = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = SpawnTool({"--batch", "--json"}, input[0], output[1], err);
     close(input[0]);
-    close(out);
-    const std::string block(std::size_t{1} << 20, '7');
-    for (std::size_t written = 0; written < lineLength; written += block.size()) {
-      const std::size_t size = std::min(block.size(), lineLength - written);
-      if (write(input[1], block.data(), size) != static_cast<ssize_t>(size)) break;
+    close(output[1]);
+    close(err);
+    std::thread feeder([&] {
+      const std::string block(std::size_t{1} << 20, '7');
+      for (std::size_t written = 0; written < lineLength; written += block.size()) {
+        const std::size_t size = std::min(block.size(), lineLength - written);
+        if (write(input[1], block.data(), size) != static_cast<ssize_t>(size)) return;
+      }
+      (void)write(input[1], "\n", 1);
+    });
+    char buffer[1 << 16];
+    pollfd ready{output[0], POLLIN, 0};
+    bool recordOut = false;
+    while (!recordOut && poll(&ready, 1, 60'000) == 1) {
+      const ssize_t count = read(output[0], buffer, sizeof buffer);
+      if (count <= 0) break;
+      recordOut = buffer[count - 1] == '\n';
     }
+    const long peak = recordOut ? PeakResidentKiB(pid) : -1;
+    if (!recordOut) kill(pid, SIGKILL);  // a tool that waits for the end of its input
+    feeder.join();
     close(input[1]);
-    rusage usage{};
-    return WaitFor(pid, &usage) == 0 ? usage.ru_maxrss : -1L;
+    close(output[0]);
+    return WaitFor(pid) == 0 ? peak : -1L;
   };
+  std::signal(SIGPIPE, SIG_IGN);  // the feeder may meet a tool that has been stopped
   const long small = peakKiB(10);
   const long large = peakKiB(std::size_t{64} << 20);
   ASSERT_GT(small, 0);
   ASSERT_GT(large, 0);
-  EXPECT_LT(large - small, 16 * 1024) << "KiB at most: " << small << " for 10 bytes, " << large << " for 64 MiB";
+  EXPECT_LT(large - small, 16 * 1024) << "KiB at their peak: " << small << " for 10 bytes, " << large << " for 64 MiB";
 }
 
 TEST(TovrandLookupText, PrintsTheResultLinesOfEachText) {
