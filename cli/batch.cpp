@@ -316,16 +316,16 @@ void AppendTsvRecord(std::string& out, const TBatchRecord& record) {
 void TLongLineRecord::Begin(std::string& out, bool json) {
   json_ = json;
   length_ = 0;
-  record_.error.clear();
+  utf8Error_.clear();
   if (json_) out += R"({"text":")"sv;
 }
 
 std::size_t TLongLineRecord::Append(std::string& out, std::string_view bytes, bool lineEnds) {
   // A piece that ends where a sequence starts is escaped and tested as it would be in the whole line.
   const std::string_view piece = bytes.substr(0, bytes.size() - (lineEnds ? 0 : UnfinishedSequenceLength(bytes)));
-  if (record_.error.empty()) {
+  if (utf8Error_.empty()) {
     const std::size_t errorAt = unicode::DecodeUtf8(piece, decoded_);
-    if (errorAt != unicode::kDecodedWhole) record_.error = InvalidUtf8Error(length_ + errorAt);
+    if (errorAt != unicode::kDecodedWhole) utf8Error_ = InvalidUtf8Error(length_ + errorAt);
   }
   AppendWithEscapes(out, piece, json_ ? EscapeForJson : EscapeForTsv);
   length_ += piece.size();
@@ -335,8 +335,8 @@ std::size_t TLongLineRecord::Append(std::string& out, std::string_view bytes, bo
 void TLongLineRecord::End(std::string& out, bool cutShort) {
   record_.valid = false;
   // Whatever bytes are missing, the line is too long already, or is no text already.
-  record_.reason = record_.error.empty() ? kReasonLength : kReasonEncoding;
-  if (cutShort && record_.error.empty()) record_.error = "cut short by a read error";
+  record_.reason = utf8Error_.empty() ? kReasonLength : kReasonEncoding;
+  record_.error = utf8Error_.empty() && cutShort ? "cut short by a read error" : utf8Error_;
   if (json_) {
     out += '"';
     AppendJsonFieldsAfterText(out, record_);

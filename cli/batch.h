@@ -69,12 +69,13 @@ class TLongLineRecord {
   // Ends the record. cutShort: a read error ended the line before its end, which the record says.
   void End(std::string& out, bool cutShort);
 
-  // After End: why the line is no text, as TBatchRecord::error; empty when it is text.
-  const std::string& Error() const noexcept { return record_.error; }
+  // Why the bytes so far are no text, as TBatchRecord::error for a whole line; empty while they are.
+  const std::string& Error() const noexcept { return utf8Error_; }
 
  private:
   bool json_ = false;
   std::size_t length_ = 0;  // bytes of the line so far
+  std::string utf8Error_;
   std::u16string decoded_;  // scratch for the UTF-8 test of each piece
   TBatchRecord record_;
 };

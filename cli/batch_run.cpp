@@ -144,7 +144,7 @@ void TBatchRun::WriteRecord(std::string_view line, const std::string& name, std:
 
 void TBatchRun::EndLongLine(bool cutShort, const std::string& name, std::size_t lineNumber) {
   longLine_.End(out_.Buffer(), cutShort);
-  if (!cutShort && !longLine_.Error().empty()) {
+  if (!longLine_.Error().empty()) {
     messages_.Say(name + ":" + std::to_string(lineNumber) + ": " + longLine_.Error());
     status_ = std::max(status_, kExitBadText);
   }

@@ -134,6 +134,8 @@ TEST(BatchRun, AReadErrorJudgesNoPartialLine) {
   run.Check(shortCut, "short.txt");
   TFakeInput longCut(std::string(100, '7'), 7, EIO);
   run.Check(longCut, "long.txt");
+  TFakeInput badCut("\xFF" + std::string(99, '7'), 7, EIO);
+  run.Check(badCut, "bad.txt");
   TFakeInput after("110101000101120\n", 100);
   run.Check(after, "after.txt");
   EXPECT_EQ(run.Finish(), cli::kExitUsageOrRead);
@@ -145,9 +147,14 @@ TEST(BatchRun, AReadErrorJudgesNoPartialLine) {
   EXPECT_EQ(out.written, record15 +
                              "{\"text\":\"" + std::string(100, '7') +  // what came before the fault
                              "\",\"valid\":false,\"error\":\"cut short by a read error\",\"reason\":\"length\"}\n" +
+                             "{\"text\":\"\xEF\xBF\xBD" + std::string(99, '7') +  // no text already
+                             "\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 1\",\"reason\":\"encoding\"}\n" +
                              record15);
-  EXPECT_EQ(err.written, "tovrand-lookup: cannot read short.txt: "s + std::strerror(EIO) +
-                             "\ntovrand-lookup: cannot read long.txt: " + std::strerror(EIO) + "\n");
+  const std::string readError = std::strerror(EIO);
+  EXPECT_EQ(err.written, "tovrand-lookup: cannot read short.txt: " + readError +
+                             "\ntovrand-lookup: cannot read long.txt: " + readError +
+                             "\ntovrand-lookup: bad.txt:1: invalid UTF-8 at byte 1"
+                             "\ntovrand-lookup: cannot read bad.txt: " + readError + "\n");
 }
 
 TEST(BatchRun, AFailedWriteStopsTheRunAtOnce) {
