@@ -122,8 +122,9 @@ TBatchRun::TBatchRun(const TBatchOptions& options, const lookup::TLineHolder& ta
       table_(table),
       messages_(err),
       out_(out, messages_, options.outputChunk),
-      // Any line that fills the buffer must be too long to be a number, CR and mark aside.
-      buffer_(std::max(options.readSize, kLongestPossibleNumber + kByteOrderMark.size() + 2)),
+      // A line that fills the buffer must be too long to be a number, even when a CR at its end
+      // turns out to belong to the line end.
+      buffer_(std::max(options.readSize, kLongestPossibleNumber + 2)),
       started_(std::chrono::steady_clock::now()),
       progressShown_(started_ - kProgressInterval) {  // the first display comes with the first read
   if (!options_.json && options_.header) out_.Buffer() += TsvHeader();
