@@ -422,12 +422,19 @@ TEST(TovrandLookupBatch, ShowsProgressOnATerminalForFilesAndErasesIt) {
       EXPECT_EQ(run.err, "") << what;
       continue;
     }
-    // "\r" and the display, then "\r", as many blanks and "\r" again: the display is gone.
+    // Each display after a "\r" (a slow run may show more than one), then "\r", as many blanks
+    // as the widest display and "\r" again: the display is gone.
     const std::string prefix = "\r15.6 KiB of 15.6 KiB (100 %), ";
     ASSERT_EQ(run.err.compare(0, prefix.size(), prefix), 0) << what << ": " << run.err;
-    const std::size_t width = run.err.find('\r', 1) - 1;
-    EXPECT_NE(run.err.substr(1, width).find("lines/s"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.substr(1 + width), "\r" + std::string(width, ' ') + "\r") << what;
+    ASSERT_EQ(run.err.back(), '\r') << what;
+    const std::size_t eraseAt = run.err.rfind('\r', run.err.size() - 2);
+    std::size_t width = 0;
+    for (std::size_t at = 0; at < eraseAt; at = run.err.find('\r', at + 1)) {
+      const std::string shown = run.err.substr(at + 1, run.err.find('\r', at + 1) - at - 1);
+      EXPECT_NE(shown.find("lines/s"), std::string::npos) << what << ": " << shown;
+      width = std::max(width, shown.find_last_not_of(' ') + 1);
+    }
+    EXPECT_EQ(run.err.substr(eraseAt), "\r" + std::string(width, ' ') + "\r") << what;
   }
 }
 
