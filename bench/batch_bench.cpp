@@ -1,11 +1,16 @@
-// The whole batch tool as a user runs it: tovrand-lookup --batch --json over a file of a million
-// lines of the realistic mix, standard output to the null device. Reports lines per second.
+// The whole batch tool as a user runs it: tovrand-lookup --batch over a file of a million lines of
+// the realistic mix, as JSON, as TSV and with the progress display, standard output and error to
+// the null device; reports lines per second. And the tool's peak memory for one line of 1 GiB and
+// for ten million lines, fed through a pipe.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #ifdef _WIN32
 #include <cstdlib>
@@ -15,6 +20,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 extern char** environ;
 #endif
 
@@ -25,17 +32,26 @@ namespace {
 
 constexpr std::size_t kLineCount = 1'000'000;
 
-// A temporary file of kLineCount lines of the realistic mix, removed at the end of the run.
+// kLineCount lines of the realistic mix as UTF-8, each ended by LF.
+const std::string& MixBytes() {
+  static const std::string bytes = [] {
+    std::string all;
+    for (const std::u16string& text : numbermix::RealisticMix(kLineCount)) {
+      all += unicode::EncodeUtf8(text);
+      all += '\n';
+    }
+    return all;
+  }();
+  return bytes;
+}
+
+// A temporary file of the mix's lines, removed at the end of the run.
 class TMixFile {
  public:
   TMixFile() {
     path_ = std::filesystem::temp_directory_path() /
             ("tovrand-batch-bench-" + std::to_string(std::random_device{}()) + ".txt");
-    std::string bytes;
-    for (const std::u16string& text : numbermix::RealisticMix(kLineCount)) {
-      bytes += unicode::EncodeUtf8(text);
-      bytes += '\n';
-    }
+    const std::string& bytes = MixBytes();
     std::FILE* file = std::fopen(path_.string().c_str(), "wb");
     if (file != nullptr) {
       written_ = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -52,23 +68,27 @@ class TMixFile {
   bool written_ = false;
 };
 
-// Runs tovrand-lookup --batch --json on the file with standard output to the null device and
-// returns its exit status (-1 when it could not run).
-int RunBatchJson(const std::filesystem::path& input) {
+// Runs tovrand-lookup --batch with the given options on the file, standard output and error to
+// the null device, and returns its exit status (-1 when it could not run).
+int RunBatch(const std::vector<std::string>& options, const std::filesystem::path& input) {
+  std::vector<std::string> words = {TOVRAND_LOOKUP_PATH, "--batch"};
+  words.insert(words.end(), options.begin(), options.end());
+  words.push_back(input.string());
 #ifdef _WIN32
-  const std::string command = "\"\"" TOVRAND_LOOKUP_PATH "\" --batch --json \"" + input.string() + "\" > NUL\"";
+  std::string command = "\"";
+  for (const std::string& word : words) command += "\"" + word + "\" ";
+  command += "> NUL 2> NUL\"";
   return std::system(command.c_str());
 #else
-  std::string program = TOVRAND_LOOKUP_PATH;
-  std::string batch = "--batch";
-  std::string json = "--json";
-  std::string file = input.string();
-  char* argv[] = {program.data(), batch.data(), json.data(), file.data(), nullptr};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   int status = 0;
@@ -89,7 +109,8 @@ double ChildrenCpuSeconds() {
 #endif
 }
 
-void BM_BatchJsonMillionLines(benchmark::State& state) {
+// Checks the million-line file with the given options, once per iteration.
+void RunMillionLines(benchmark::State& state, const std::vector<std::string>& options) {
   static const TMixFile mixFile;
   if (!mixFile.Written()) {
     state.SkipWithError("cannot write the input file");
@@ -97,7 +118,7 @@ void BM_BatchJsonMillionLines(benchmark::State& state) {
   }
   const double cpuBefore = ChildrenCpuSeconds();
   for (auto _ : state) {
-    if (RunBatchJson(mixFile.Path()) != 0) {
+    if (RunBatch(options, mixFile.Path()) != 0) {
       state.SkipWithError("tovrand-lookup did not exit with status 0");
       return;
     }
@@ -109,7 +130,113 @@ void BM_BatchJsonMillionLines(benchmark::State& state) {
   if (cpuSeconds > 0) state.counters["lines_per_cpu_second"] = lines / cpuSeconds;
 }
 
+void BM_BatchJsonMillionLines(benchmark::State& state) { RunMillionLines(state, {"--json"}); }
+void BM_BatchTsvMillionLines(benchmark::State& state) { RunMillionLines(state, {}); }
+// The display is drawn at most four times a second, so it should cost nothing to speak of.
+void BM_BatchJsonMillionLinesWithProgress(benchmark::State& state) {
+  RunMillionLines(state, {"--json", "--progress"});
+}
+
 BENCHMARK(BM_BatchJsonMillionLines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_BatchTsvMillionLines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_BatchJsonMillionLinesWithProgress)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+#ifndef _WIN32
+// The peak resident memory in KiB of the running process pid, from its status (Linux); -1 when
+// not known. The kernel's own account for a child counts the memory of the parent that spawned it.
+long PeakResidentKiB(pid_t pid) {
+  std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (status == nullptr) return -1;
+  long kib = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  }
+  std::fclose(status);
+  return kib;
+}
+
+// Runs tovrand-lookup --batch --json with standard input from a pipe into which feed writes, and
+// reads its output until records lines have come: the tool then waits for more input, and its
+// peak memory is what it needed. Returns that peak in KiB, or -1 when the run went wrong.
+long PeakKiBOverPipe(void (*feed)(int fd), std::size_t records) {
+  int input[2];
+  int output[2];
+  if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return -1;
+  std::string program = TOVRAND_LOOKUP_PATH;
+  std::string batch = "--batch";
+  std::string json = "--json";
+  char* argv[] = {program.data(), batch.data(), json.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(input[0]);
+  close(output[1]);
+  long peakKiB = -1;
+  if (spawned == 0) {
+    std::thread feeder(feed, input[1]);
+    std::vector<char> buffer(std::size_t{1} << 16);
+    std::size_t lineEnds = 0;
+    while (lineEnds < records) {
+      const ssize_t count = read(output[0], buffer.data(), buffer.size());
+      if (count <= 0) break;
+      lineEnds += static_cast<std::size_t>(std::count(buffer.data(), buffer.data() + count, '\n'));
+    }
+    if (lineEnds == records) peakKiB = PeakResidentKiB(pid);
+    feeder.join();
+  }
+  close(input[1]);
+  close(output[0]);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  return peakKiB;
+}
+
+// Writes all of bytes to fd; false when the reader has gone.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = write(fd, bytes.data(), bytes.size());
+    if (count <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+void FeedOneLineOf1GiB(int fd) {
+  const std::string block(std::size_t{1} << 20, '7');
+  for (int i = 0; i < 1024 && WriteAll(fd, block); ++i) {
+  }
+  WriteAll(fd, "\n");
+}
+
+void FeedTenMillionLines(int fd) {
+  for (int i = 0; i < 10 && WriteAll(fd, MixBytes()); ++i) {
+  }
+}
+
+// The goal is the same for both: under 32 MiB, whatever the input.
+void BM_BatchPeakMemory(benchmark::State& state, void (*feed)(int fd), std::size_t records) {
+  MixBytes();  // made before the clock runs
+  long peakKiB = -1;
+  for (auto _ : state) peakKiB = PeakKiBOverPipe(feed, records);
+  if (peakKiB < 0) {
+    state.SkipWithError("tovrand-lookup did not exit with status 0");
+    return;
+  }
+  state.counters["peak_rss_mib"] = static_cast<double>(peakKiB) / 1024;
+}
+
+BENCHMARK_CAPTURE(BM_BatchPeakMemory, one_line_of_1_GiB, FeedOneLineOf1GiB, 1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_BatchPeakMemory, ten_million_lines, FeedTenMillionLines, 10 * kLineCount)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+#endif
 
 }  // namespace
 

@@ -58,6 +58,48 @@ void AppendWithEscapes(std::string& out, std::string_view bytes, Escape escape) 
   out.append(bytes.data() + copiedTo, at - copiedTo);
 }
 
+// The escape of AppendJsonString for one piece that AppendWithEscapes hands it.
+void EscapeForJson(std::string& out, std::string_view piece, bool wellFormed) {
+  const unsigned char byte = static_cast<unsigned char>(piece[0]);
+  if (!wellFormed) {
+    out += kReplacementChar;
+  } else if (piece.size() == 2) {
+    AppendHexByte(out, "\\u00", static_cast<unsigned char>(piece[1]));  // C1 control
+  } else if (byte == '"' || byte == '\\') {
+    out += '\\';
+    out += static_cast<char>(byte);
+  } else {
+    switch (byte) {
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: AppendHexByte(out, "\\u00", byte);
+    }
+  }
+}
+
+// The escape of AppendTsvCell for one piece that AppendWithEscapes hands it.
+void EscapeForTsv(std::string& out, std::string_view piece, bool wellFormed) {
+  const unsigned char byte = static_cast<unsigned char>(piece[0]);
+  if (wellFormed && piece.size() == 2) {  // C1 control
+    AppendHexByte(out, "\\x", byte);
+    AppendHexByte(out, "\\x", static_cast<unsigned char>(piece[1]));
+  } else if (!wellFormed) {
+    AppendHexByte(out, "\\x", byte);
+  } else {
+    switch (byte) {
+      case '"': out += '"'; break;
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      default: AppendHexByte(out, "\\x", byte);
+    }
+  }
+}
+
 // Appends the birth date of a valid number as YYYY-MM-DD, read from its digits; 15-character
 // numbers are of the 1900s. For "000000000228123" it appends "1900-02-28".
 void AppendBirthDate(std::string& out, std::string_view number) {
@@ -103,83 +145,54 @@ void AppendInteger(std::string& out, double wholeNumber) {
   out.append(digits, end);
 }
 
-}  // namespace
+constexpr std::string_view kReasonEncoding = "encoding";
+constexpr std::string_view kReasonLength = "length";
 
-void JudgeLine(std::string_view line, const lookup::TLineHolder& table, TBatchRecord& record) {
-  record.line = line;
-  record.error.clear();
-  record.valid = false;
-  record.regionFound = false;
-  record.region.clear();
-  const std::size_t errorAt = unicode::DecodeUtf8(line, record.text);
-  if (errorAt != unicode::kDecodedWhole) {
-    record.error = "invalid UTF-8 at byte " + std::to_string(errorAt + 1);
-    record.info = ascidnum::TIDNumInfo{};
-    return;
-  }
-  record.valid = ascidnum::ParseIDNum(record.text, record.info);
-  if (!record.valid) return;
-  if (const auto name = lookup::RegionNameOf(record.info.RegionCode, table)) {
-    record.regionFound = true;
-    unicode::AppendUtf8(record.region, *name);
+// The reason of a record for a text that fails the parser's test fault.
+std::string_view ReasonOf(ascidnum::TIDNumFault fault) noexcept {
+  switch (fault) {
+    case ascidnum::TIDNumFault::nfLength: return kReasonLength;
+    case ascidnum::TIDNumFault::nfCharacters: return "characters";
+    case ascidnum::TIDNumFault::nfDate: return "date";
+    case ascidnum::TIDNumFault::nfChecksum: return "checksum";
+    default: return {};
   }
 }
 
-void AppendJsonString(std::string& out, std::string_view bytes) {
-  out += '"';
-  AppendWithEscapes(out, bytes, [](std::string& escaped, std::string_view piece, bool wellFormed) {
-    const unsigned char byte = static_cast<unsigned char>(piece[0]);
-    if (!wellFormed) {
-      escaped += kReplacementChar;
-    } else if (piece.size() == 2) {
-      AppendHexByte(escaped, "\\u00", static_cast<unsigned char>(piece[1]));  // C1 control
-    } else if (byte == '"' || byte == '\\') {
-      escaped += '\\';
-      escaped += static_cast<char>(byte);
-    } else {
-      switch (byte) {
-        case '\b': escaped += "\\b"; break;
-        case '\f': escaped += "\\f"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\r': escaped += "\\r"; break;
-        case '\t': escaped += "\\t"; break;
-        default: AppendHexByte(escaped, "\\u00", byte);
-      }
-    }
-  });
-  out += '"';
+// The error of a line whose byte at offset (from 0) starts no UTF-8 sequence.
+std::string InvalidUtf8Error(std::size_t offset) {
+  return "invalid UTF-8 at byte " + std::to_string(offset + 1);
 }
 
-void AppendTsvCell(std::string& out, std::string_view bytes) {
-  AppendWithEscapes(out, bytes, [](std::string& escaped, std::string_view piece, bool wellFormed) {
-    const unsigned char byte = static_cast<unsigned char>(piece[0]);
-    if (wellFormed && piece.size() == 2) {  // C1 control
-      AppendHexByte(escaped, "\\x", byte);
-      AppendHexByte(escaped, "\\x", static_cast<unsigned char>(piece[1]));
-    } else if (!wellFormed) {
-      AppendHexByte(escaped, "\\x", byte);
-    } else {
-      switch (byte) {
-        case '"': escaped += '"'; break;
-        case '\\': escaped += "\\\\"; break;
-        case '\t': escaped += "\\t"; break;
-        case '\r': escaped += "\\r"; break;
-        case '\n': escaped += "\\n"; break;
-        default: AppendHexByte(escaped, "\\x", byte);
-      }
-    }
-  });
+// How many bytes at the end of bytes may be an unfinished UTF-8 sequence that later bytes
+// complete: 0 to 3. UnfinishedSequenceLength("ab\xE4\xB8") == 2.
+std::size_t UnfinishedSequenceLength(std::string_view bytes) noexcept {
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const unsigned char byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: its lead may stand further back
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
 }
 
-void AppendJsonRecord(std::string& out, const TBatchRecord& record) {
-  out += R"({"text":)"sv;
-  AppendJsonString(out, record.line);
+// Appends the fields of the record's JSON object that follow "text", and the object's end.
+void AppendJsonFieldsAfterText(std::string& out, const TBatchRecord& record) {
   out += record.valid ? R"(,"valid":true)"sv : R"(,"valid":false)"sv;
   if (!record.error.empty()) {
     out += R"(,"error":)"sv;
     AppendJsonString(out, record.error);
   }
-  if (record.valid) {
+  if (!record.valid) {
+    out += R"(,"reason":")"sv;
+    out += record.reason;
+    out += '"';
+    if (record.expectedCheck != 0) {
+      out += R"(,"expected_check":")"sv;
+      out += record.expectedCheck;
+      out += '"';
+    }
+  } else {
     const ascidnum::TIDNumInfo& info = record.info;
     out += R"(,"type":")"sv;
     out += TypeName(info.IDNumType);
@@ -209,12 +222,8 @@ void AppendJsonRecord(std::string& out, const TBatchRecord& record) {
   out += "}\n"sv;
 }
 
-std::string_view TsvHeader() noexcept {
-  return "text\tvalid\ttype\tregion_code\tregion\tbirth_date\tbirth_day\tsex\tchecksum\tupgraded\terror\n";
-}
-
-void AppendTsvRecord(std::string& out, const TBatchRecord& record) {
-  AppendTsvCell(out, record.line);
+// Appends the TSV cells of the record that follow its text, each after its TAB, and the LF.
+void AppendTsvCellsAfterText(std::string& out, const TBatchRecord& record) {
   out += record.valid ? "\ttrue\t"sv : "\tfalse\t"sv;
   if (record.valid) {
     const ascidnum::TIDNumInfo& info = record.info;
@@ -238,7 +247,102 @@ void AppendTsvRecord(std::string& out, const TBatchRecord& record) {
     out += "\t\t\t\t\t\t\t\t"sv;
   }
   AppendTsvCell(out, record.error);
+  out += '\t';
+  out += record.reason;
+  out += '\t';
+  if (record.expectedCheck != 0) out += record.expectedCheck;
   out += '\n';
+}
+
+}  // namespace
+
+void JudgeLine(std::string_view line, const lookup::TLineHolder& table, TBatchRecord& record) {
+  record.line = line;
+  record.error.clear();
+  record.valid = false;
+  record.regionFound = false;
+  record.region.clear();
+  record.reason = {};
+  record.expectedCheck = 0;
+  const std::size_t errorAt = unicode::DecodeUtf8(line, record.text);
+  if (errorAt != unicode::kDecodedWhole) {
+    record.error = InvalidUtf8Error(errorAt);
+    record.info = ascidnum::TIDNumInfo{};
+    record.reason = kReasonEncoding;
+    return;
+  }
+  record.valid = ascidnum::ParseIDNum(record.text, record.info);
+  if (!record.valid) {
+    const ascidnum::TIDNumFault fault = ascidnum::IDNumFaultOf(record.text);
+    record.reason = ReasonOf(fault);
+    // The parser has found characters 1 to 17 to be digits, so CalcCheckCode cannot throw.
+    if (fault == ascidnum::TIDNumFault::nfChecksum) {
+      record.expectedCheck = static_cast<char>(ascidnum::CalcCheckCode(record.text));
+    }
+    return;
+  }
+  if (const auto name = lookup::RegionNameOf(record.info.RegionCode, table)) {
+    record.regionFound = true;
+    unicode::AppendUtf8(record.region, *name);
+  }
+}
+
+void AppendJsonString(std::string& out, std::string_view bytes) {
+  out += '"';
+  AppendWithEscapes(out, bytes, EscapeForJson);
+  out += '"';
+}
+
+void AppendTsvCell(std::string& out, std::string_view bytes) {
+  AppendWithEscapes(out, bytes, EscapeForTsv);
+}
+
+void AppendJsonRecord(std::string& out, const TBatchRecord& record) {
+  out += R"({"text":)"sv;
+  AppendJsonString(out, record.line);
+  AppendJsonFieldsAfterText(out, record);
+}
+
+std::string_view TsvHeader() noexcept {
+  return "text\tvalid\ttype\tregion_code\tregion\tbirth_date\tbirth_day\tsex\tchecksum\tupgraded\terror"
+         "\treason\texpected_check\n";
+}
+
+void AppendTsvRecord(std::string& out, const TBatchRecord& record) {
+  AppendTsvCell(out, record.line);
+  AppendTsvCellsAfterText(out, record);
+}
+
+void TLongLineRecord::Begin(std::string& out, bool json) {
+  json_ = json;
+  length_ = 0;
+  utf8Error_.clear();
+  if (json_) out += R"({"text":")"sv;
+}
+
+std::size_t TLongLineRecord::Append(std::string& out, std::string_view bytes, bool lineEnds) {
+  // A piece that ends where a sequence starts is escaped and tested as it would be in the whole line.
+  const std::string_view piece = bytes.substr(0, bytes.size() - (lineEnds ? 0 : UnfinishedSequenceLength(bytes)));
+  if (utf8Error_.empty()) {
+    const std::size_t errorAt = unicode::DecodeUtf8(piece, decoded_);
+    if (errorAt != unicode::kDecodedWhole) utf8Error_ = InvalidUtf8Error(length_ + errorAt);
+  }
+  AppendWithEscapes(out, piece, json_ ? EscapeForJson : EscapeForTsv);
+  length_ += piece.size();
+  return piece.size();
+}
+
+void TLongLineRecord::End(std::string& out, bool cutShort) {
+  record_.valid = false;
+  // Whatever bytes are missing, the line is too long already, or is no text already.
+  record_.reason = utf8Error_.empty() ? kReasonLength : kReasonEncoding;
+  record_.error = utf8Error_.empty() && cutShort ? "cut short by a read error" : utf8Error_;
+  if (json_) {
+    out += '"';
+    AppendJsonFieldsAfterText(out, record_);
+  } else {
+    AppendTsvCellsAfterText(out, record_);
+  }
 }
 
 }  // namespace cli

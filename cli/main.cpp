@@ -1,9 +1,8 @@
 // tovrand-lookup: the lookup command and the batch check of identity numbers on the command line.
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,27 +15,23 @@
 #include <shellapi.h>
 #endif
 
-#include "batch.h"
-#include "lines.h"
+#include "batch_run.h"
+#include "file_io.h"
 #include "lookup.h"
 #include "utf8.h"
 
 namespace {
 
-constexpr const char* kProgram = "tovrand-lookup";
+using cli::kExitBadText;
+using cli::kExitOk;
+using cli::kExitUsageOrRead;
+using cli::kExitWriteFailed;
 
-// Exit statuses; when several apply, the highest wins.
-constexpr int kExitOk = 0;
-constexpr int kExitBadText = 1;       // a line or TEXT is not valid UTF-8
-constexpr int kExitUsageOrRead = 2;   // wrong command line, or a FILE could not be read
-constexpr int kExitWriteFailed = 3;   // the output could not be written
-
-constexpr std::size_t kOutputChunk = std::size_t{1} << 20;
-constexpr std::size_t kInitialReadBuffer = std::size_t{1} << 20;
+constexpr const char* kProgram = cli::kProgramName.data();
 
 constexpr const char* kUsage =
     "Usage: tovrand-lookup [--] TEXT...\n"
-    "  or:  tovrand-lookup --batch [--json] [FILE...]\n"
+    "  or:  tovrand-lookup --batch [--json] [--no-header] [--progress|--no-progress] [FILE...]\n"
     "\n"
     "With TEXTs: prints the lookup result for each TEXT, the region-table lines that contain its\n"
     "first six characters (with those replaced by the whole TEXT), then whether the TEXT is a valid\n"
@@ -47,18 +42,28 @@ constexpr const char* kUsage =
     "as one identity number and prints one record per line, in order: tab-separated columns under a\n"
     "header line, or with --json one JSON object per line. A line ends at LF; one CR before the LF\n"
     "is dropped; blanks are kept. A UTF-8 byte-order mark at the start of an input is skipped.\n"
-    "  TSV columns: text valid type region_code region birth_date birth_day sex checksum upgraded error\n"
+    "  TSV columns: text valid type region_code region birth_date birth_day sex checksum upgraded\n"
+    "  error reason expected_check\n"
     "  In a TSV cell \\\\ \\t \\r \\n and \\xHH stand for a backslash, TAB, CR, LF and any other\n"
     "  control or non-UTF-8 byte.\n"
+    "  An invalid line has a reason, the first that applies in this order: encoding (not valid\n"
+    "  UTF-8), length (not 15 or 18 characters), characters (a non-digit where a digit belongs, or a\n"
+    "  check character other than 0-9, X, x), date (no real calendar date), checksum (a wrong check\n"
+    "  character; expected_check then holds the right one). JSON has these keys only where they apply.\n"
     "\n"
     "Options:\n"
-    "  --batch    check lines of FILEs or standard input\n"
-    "  --json     with --batch: write JSON lines instead of TSV\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and the region table's edition and exit\n"
+    "  --batch        check lines of FILEs or standard input\n"
+    "  --json         with --batch: write JSON lines instead of TSV\n"
+    "  --no-header    with --batch: leave out the TSV header line, as for the parts of a split run\n"
+    "  --progress     with --batch: show progress on standard error even when it is no terminal\n"
+    "  --no-progress  with --batch: never show progress; by default it shows when standard error is\n"
+    "                 a terminal and every input is a regular file\n"
+    "  --help         show this help and exit\n"
+    "  --version      show the version and the region table's edition and exit\n"
     "\n"
     "Exit status: 0 all well; 1 a line or TEXT is not valid UTF-8; 2 wrong usage or a FILE could\n"
-    "not be read; 3 the output could not be written. When several apply, the highest is returned.\n"
+    "not be read; 3 the output could not be written; 141 the output's reader has gone (a closed\n"
+    "pipe), said by no message. When several apply, the highest is returned.\n"
     "\n"
     "Examples:\n"
     "  The region of one number, and whether it is valid:\n"
@@ -107,120 +112,52 @@ std::vector<TArgument> CommandLineArguments(int argc, char** argv) {
   return arguments;
 }
 
-std::FILE* OpenForReading(const TArgument& file) {
-#ifdef _WIN32
-  return _wfopen(reinterpret_cast<const wchar_t*>(file.text.c_str()), L"rb");
-#else
-  return std::fopen(file.bytes.c_str(), "rb");
-#endif
-}
-
-// Standard output with a large buffer of its own; the first write error is reported once and
-// makes every later write a no-op.
-class TOutput {
- public:
-  std::string& Buffer() { return buffer_; }
-  bool Failed() const { return failed_; }
-
-  // Writes the buffer out once it holds a chunk's worth.
-  void WriteWhenFull() {
-    if (buffer_.size() >= kOutputChunk) Write();
-  }
-
-  // Writes everything still buffered; false when any write failed.
-  bool Finish() {
-    Write();
-    if (!failed_ && std::fflush(stdout) != 0) ReportFailure();
-    return !failed_;
-  }
-
- private:
-  void Write() {
-    if (!failed_ && !buffer_.empty() &&
-        std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) {
-      ReportFailure();
-    }
-    buffer_.clear();
-  }
-
-  void ReportFailure() {
-    failed_ = true;
-    std::fprintf(stderr, "%s: cannot write the output: %s\n", kProgram, std::strerror(errno));
-  }
-
-  std::string buffer_;
-  bool failed_ = false;
+// What the command line asks of a batch run, besides its FILEs.
+struct TBatchRequest {
+  bool json = false;
+  bool header = true;
+  std::optional<bool> progress;  // --progress or --no-progress; else shown on a terminal only
 };
 
-// Checks every line of in and appends its record to out. name is the input's name in messages.
-// Returns the exit status that this input calls for.
-int CheckStream(std::FILE* in, const std::string& name, bool json, TOutput& out) {
-  int status = kExitOk;
-  std::size_t lineNumber = 0;
-  cli::TBatchRecord record;
-  const auto checkLine = [&](std::string_view line) {
-    ++lineNumber;
-    cli::JudgeLine(line, lookup::BuiltInTable(), record);
-    if (json) {
-      cli::AppendJsonRecord(out.Buffer(), record);
-    } else {
-      cli::AppendTsvRecord(out.Buffer(), record);
-    }
-    if (!record.error.empty()) {
-      std::fprintf(stderr, "%s: %s:%zu: %s\n", kProgram, name.c_str(), lineNumber, record.error.c_str());
-      status = kExitBadText;
-    }
-    out.WriteWhenFull();
-  };
+// Standard input stands for no FILE and for '-'.
+bool IsStandardInput(const TArgument& file) { return file.bytes == "-"; }
 
-  std::vector<char> buffer(kInitialReadBuffer);
-  std::size_t filled = 0;
-  bool atStart = true;
-  bool atEnd = false;
-  while (!atEnd && !out.Failed()) {
-    filled += std::fread(buffer.data() + filled, 1, buffer.size() - filled, in);
-    atEnd = std::feof(in) || std::ferror(in);
-    const std::string_view data(buffer.data(), filled);
-    // fread fills the buffer or reaches the end, so the first read holds a whole mark if there is one.
-    const std::size_t byteOrderMark = atStart ? cli::ByteOrderMarkLength(data) : 0;
-    atStart = false;
-    const std::size_t used = byteOrderMark + cli::ForEachLine(data.substr(byteOrderMark), atEnd, checkLine);
-    std::memmove(buffer.data(), buffer.data() + used, filled - used);
-    filled -= used;
-    // A line longer than the buffer: make room for more of it.
-    if (filled == buffer.size()) buffer.resize(buffer.size() * 2);
+int RunBatch(const std::vector<TArgument>& files, const TBatchRequest& request) {
+  std::vector<TArgument> inputs = files;
+  if (inputs.empty()) inputs.emplace_back().bytes = "-";
+  cli::TBatchOptions options;
+  options.json = request.json;
+  options.header = request.header;
+  // The display needs a total to say how far the run is, so by itself it comes for files only.
+  bool allRegular = true;
+  for (const TArgument& input : inputs) {
+    const auto size = IsStandardInput(input) ? cli::RegularFileSize(0) : cli::RegularFileSize(input.bytes, input.text);
+    allRegular = allRegular && size.has_value();
+    options.totalBytes += size.value_or(0);
   }
-  if (std::ferror(in)) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, name.c_str(), std::strerror(errno));
-    status = kExitUsageOrRead;
-  }
-  return status;
-}
+  if (!allRegular) options.totalBytes = 0;
+  options.progress = request.progress.value_or(allRegular && cli::IsTerminal(2));
 
-int RunBatch(const std::vector<TArgument>& files, bool json) {
-  TOutput out;
-  if (!json) out.Buffer() += cli::TsvHeader();
-  int status = kExitOk;
-  const auto checkInto = [&](int inputStatus) { status = std::max(status, inputStatus); };
-  if (files.empty()) {
-    checkInto(CheckStream(stdin, "<stdin>", json, out));
-  }
-  for (const TArgument& file : files) {
-    if (out.Failed()) break;
-    if (file.bytes == "-") {
-      checkInto(CheckStream(stdin, "<stdin>", json, out));
+  cli::TFileSink out(1);
+  cli::TFileSink err(2);
+  cli::TBatchRun run(options, lookup::BuiltInTable(), out, err);
+  for (const TArgument& input : inputs) {
+    if (run.Stopped()) break;
+    if (IsStandardInput(input)) {
+      cli::TFileInput in(0);
+      run.Check(in, "<stdin>");
       continue;
     }
-    std::FILE* in = OpenForReading(file);
-    if (in == nullptr) {
-      std::fprintf(stderr, "%s: cannot open %s: %s\n", kProgram, file.bytes.c_str(), std::strerror(errno));
-      checkInto(kExitUsageOrRead);
+    const int fd = cli::OpenForReading(input.bytes, input.text);
+    if (fd < 0) {
+      run.CannotOpen(input.bytes, errno);
       continue;
     }
-    checkInto(CheckStream(in, file.bytes, json, out));
-    std::fclose(in);
+    cli::TFileInput in(fd);
+    run.Check(in, input.bytes);
+    cli::CloseInput(fd);
   }
-  return out.Finish() ? status : kExitWriteFailed;
+  return run.Finish();
 }
 
 int RunLookUp(const std::vector<TArgument>& texts) {
@@ -234,8 +171,11 @@ int RunLookUp(const std::vector<TArgument>& texts) {
   }
   if (status != kExitOk) return status;
 
-  TOutput out;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
+  cli::TFileSink outSink(1);
+  cli::TFileSink errSink(2);
+  cli::TMessages messages(errSink);
+  cli::TBufferedOutput out(outSink, messages);
+  for (std::size_t i = 0; i < texts.size() && !out.Stopped(); ++i) {
     if (i > 0) out.Buffer() += '\n';
     for (const std::u16string& line : lookup::LookUp(texts[i].text, lookup::BuiltInTable())) {
       unicode::AppendUtf8(out.Buffer(), line);
@@ -243,7 +183,8 @@ int RunLookUp(const std::vector<TArgument>& texts) {
     }
     out.WriteWhenFull();
   }
-  return out.Finish() ? kExitOk : kExitWriteFailed;
+  out.Write();
+  return out.ExitStatus();
 }
 
 int UsageError(const std::string& message) {
@@ -258,7 +199,8 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
 #else
-  // A closed pipe then shows as a write error with a message, not as a silent death.
+  // A closed pipe then shows as a write error, which ends the run with the status of a SIGPIPE
+  // death once the progress display is erased.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   const std::vector<TArgument> arguments = CommandLineArguments(argc, argv);
@@ -268,7 +210,8 @@ int main(int argc, char** argv) {
   }
 
   bool batch = false;
-  bool json = false;
+  TBatchRequest request;
+  std::string batchOnlyOption;  // the first option given that needs --batch
   std::size_t firstOperand = 0;
   for (; firstOperand < arguments.size(); ++firstOperand) {
     const std::string& argument = arguments[firstOperand].bytes;
@@ -286,18 +229,26 @@ int main(int argc, char** argv) {
     }
     if (argument == "--batch") {
       batch = true;
-    } else if (argument == "--json") {
-      json = true;
+      continue;
+    }
+    if (argument == "--json") {
+      request.json = true;
+    } else if (argument == "--no-header") {
+      request.header = false;
+    } else if (argument == "--progress" || argument == "--no-progress") {
+      request.progress = argument == "--progress";
     } else if (argument.size() > 1 && argument[0] == '-') {
       return UsageError("unknown option '" + argument + "'");
     } else {
       break;
     }
+    // The other options shape the batch run only.
+    if (batchOnlyOption.empty()) batchOnlyOption = argument;
   }
   const std::vector<TArgument> operands(arguments.begin() + firstOperand, arguments.end());
 
-  if (json && !batch) return UsageError("--json works only with --batch");
-  if (batch) return RunBatch(operands, json);
+  if (!batch && !batchOnlyOption.empty()) return UsageError(batchOnlyOption + " works only with --batch");
+  if (batch) return RunBatch(operands, request);
   if (operands.empty()) return UsageError("no TEXT given");
   return RunLookUp(operands);
 }

@@ -1,16 +1,21 @@
 // Runs the built tovrand-lookup as a user would: bytes in through files and standard input,
 // and checks the exact standard output, what standard error says and the exit status.
 #include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -48,34 +53,49 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Starts the tool with the given arguments, standard input, output and error on the given
+// descriptors: its process id, or -1 when it cannot start.
+pid_t SpawnTool(const std::vector<std::string>& arguments, int in, int out, int err) {
+  std::vector<std::string> words = {TOVRAND_LOOKUP_PATH};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in, 0);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_adddup2(&actions, err, 2);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) ADD_FAILURE() << "cannot start " << argv[0];
+  return spawned == 0 ? pid : -1;
+}
+
+// Waits for the process to end: its exit status, or 128 + the signal that ended it, as a shell
+// shows them; its use of resources into usage when given.
+int WaitFor(pid_t pid, rusage* usage = nullptr) {
+  int status = 0;
+  rusage ignored{};
+  if (pid < 0 || wait4(pid, &status, 0, usage != nullptr ? usage : &ignored) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Runs the tool with the given arguments, standard input from stdinPath and standard output to
 // stdoutPath (a temporary file when empty, whose contents the result then holds).
 TRun RunTool(const std::vector<std::string>& arguments, const std::string& stdinPath = "/dev/null",
              const std::string& stdoutPath = "") {
   const std::string outPath = stdoutPath.empty() ? TempPath("stdout") : stdoutPath;
   const std::string errPath = TempPath("stderr");
-  std::vector<std::string> words = {TOVRAND_LOOKUP_PATH};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
+  const int in = open(stdinPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   TRun run;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << argv[0];
-    return run;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.exitStatus = WaitFor(SpawnTool(arguments, in, out, err));
+  close(in);
+  close(out);
+  close(err);
   if (stdoutPath.empty()) {
     run.out = ReadFile(outPath);
     unlink(outPath.c_str());
@@ -102,23 +122,23 @@ const std::string kInputJson =
     "{\"text\":\"11010519491231002X\",\"valid\":true,\"type\":\"idnum18\",\"region_code\":\"110105\","
     "\"region\":\"北京市朝阳区\",\"birth_date\":\"1949-12-31\",\"birth_day\":18263,\"sex\":\"female\","
     "\"checksum\":\"correct\"}\n"
-    "{\"text\":\"1\xEF\xBF\xBD" "2\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 2\"}\n"
-    "{\"text\":\"\",\"valid\":false}\n"
-    "{\"text\":\" 1\\t2 \",\"valid\":false}\n"
-    "{\"text\":\"a\\u0000b\",\"valid\":false}\n"
+    "{\"text\":\"1\xEF\xBF\xBD" "2\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 2\",\"reason\":\"encoding\"}\n"
+    "{\"text\":\"\",\"valid\":false,\"reason\":\"length\"}\n"
+    "{\"text\":\" 1\\t2 \",\"valid\":false,\"reason\":\"length\"}\n"
+    "{\"text\":\"a\\u0000b\",\"valid\":false,\"reason\":\"length\"}\n"
     "{\"text\":\"000000200002291232\",\"valid\":true,\"type\":\"idnum18\",\"region_code\":\"000000\","
     "\"region\":null,\"birth_date\":\"2000-02-29\",\"birth_day\":36585,\"sex\":\"male\","
     "\"checksum\":\"correct\"}\n";
 
 const std::string kInputTsv =
-    "text\tvalid\ttype\tregion_code\tregion\tbirth_date\tbirth_day\tsex\tchecksum\tupgraded\terror\n"
-    "110101000101120\ttrue\tidnum15\t110101\t北京市东城区\t1900-01-01\t2\tfemale\tnone\t110101190001011201\t\n"
-    "11010519491231002X\ttrue\tidnum18\t110105\t北京市朝阳区\t1949-12-31\t18263\tfemale\tcorrect\t\t\n"
-    "1\\xFF2\tfalse\t\t\t\t\t\t\t\t\tinvalid UTF-8 at byte 2\n"
-    "\tfalse\t\t\t\t\t\t\t\t\t\n"
-    " 1\\t2 \tfalse\t\t\t\t\t\t\t\t\t\n"
-    "a\\x00b\tfalse\t\t\t\t\t\t\t\t\t\n"
-    "000000200002291232\ttrue\tidnum18\t000000\t\t2000-02-29\t36585\tmale\tcorrect\t\t\n";
+    "text\tvalid\ttype\tregion_code\tregion\tbirth_date\tbirth_day\tsex\tchecksum\tupgraded\terror\treason\texpected_check\n"
+    "110101000101120\ttrue\tidnum15\t110101\t北京市东城区\t1900-01-01\t2\tfemale\tnone\t110101190001011201\t\t\t\n"
+    "11010519491231002X\ttrue\tidnum18\t110105\t北京市朝阳区\t1949-12-31\t18263\tfemale\tcorrect\t\t\t\t\n"
+    "1\\xFF2\tfalse\t\t\t\t\t\t\t\t\tinvalid UTF-8 at byte 2\tencoding\t\n"
+    "\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n"
+    " 1\\t2 \tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n"
+    "a\\x00b\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n"
+    "000000200002291232\ttrue\tidnum18\t000000\t\t2000-02-29\t36585\tmale\tcorrect\t\t\t\t\n";
 
 TEST(TovrandLookupBatch, JudgesEveryLineAndReportsBadBytesAndUnreadableFiles) {
   const TTempFile inputFile("input.txt", kInput);
@@ -162,7 +182,7 @@ TEST(TovrandLookupBatch, SkipsAByteOrderMarkAtTheStartOfEachInputOnly) {
       "{\"text\":\"" + valid + "\",\"valid\":true,\"type\":\"idnum15\",\"region_code\":\"110101\","
       "\"region\":\"北京市东城区\",\"birth_date\":\"1900-01-01\",\"birth_day\":2,\"sex\":\"female\","
       "\"checksum\":\"none\",\"upgraded\":\"110101190001011201\"}\n"
-      "{\"text\":\"\xEF\xBB\xBF" + valid + "\",\"valid\":false}\n";
+      "{\"text\":\"\xEF\xBB\xBF" + valid + "\",\"valid\":false,\"reason\":\"length\"}\n";
   const TRun run = RunTool({"--batch", "--json", file.Path(), "-"}, file.Path());
   EXPECT_EQ(run.out, records + records);
   EXPECT_EQ(run.exitStatus, 0);
@@ -175,18 +195,301 @@ TEST(TovrandLookupBatch, LongLinesAndManyLinesPassWhole) {
   const TTempFile file("long.txt", input);
   const TRun run = RunTool({"--batch", "--json", file.Path()});
   EXPECT_EQ(run.exitStatus, 0);
-  const std::string first = "{\"text\":\"" + std::string(3'000'000, '7') + "\",\"valid\":false}\n";
+  const std::string first = "{\"text\":\"" + std::string(3'000'000, '7') + "\",\"valid\":false,\"reason\":\"length\"}\n";
   ASSERT_EQ(run.out.compare(0, first.size(), first), 0);
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 200'001);
 }
 
-TEST(TovrandLookupBatch, AWriteErrorEndsWithAMessageAndStatus3) {
+TEST(TovrandLookupBatch, EachInvalidLineSaysWhy) {
+  struct Case {
+    std::string line;
+    std::string reason;
+    std::string expectedCheck;
+  };
+  const Case cases[] = {
+      {"", "length", ""},
+      {"11010519491231002", "length", ""},
+      {"11010519491231002X\t", "length", ""},
+      {"11010519491231002Y", "characters", ""},
+      {"1101051949123100\xEF\xBC\x92X", "characters", ""},  // a full-width 2
+      {"1101O5194912310021", "characters", ""},             // a letter O for a zero
+      {"110101000229123", "date", ""},                      // 1900 had no 29 February
+      {"110105194913310021", "date", ""},
+      {"110105194912310021", "checksum", "X"},
+      {"110101199003074410", "checksum", "8"},
+      {"11010519491231002\xFF", "encoding", ""},
+      {std::string(2'000'000, '1'), "length", ""},               // longer than the read buffer
+      {std::string(2'000'000, '1') + "\xC0\x80", "encoding", ""},
+  };
   std::string input;
-  for (int i = 0; i < 100'000; ++i) input += "110101000101120\n";
+  for (const Case& c : cases) input += c.line + "\n";
+  const TTempFile file("reasons.txt", input);
+
+  const TRun json = RunTool({"--batch", "--json", file.Path()});
+  const TRun tsv = RunTool({"--batch", file.Path()});
+  EXPECT_EQ(json.exitStatus, 1);
+  std::size_t jsonAt = 0;
+  std::size_t tsvAt = tsv.out.find('\n') + 1;  // after the header
+  for (const Case& c : cases) {
+    const std::size_t jsonEnd = json.out.find('\n', jsonAt);
+    const std::size_t tsvEnd = tsv.out.find('\n', tsvAt);
+    ASSERT_NE(jsonEnd, std::string::npos);
+    ASSERT_NE(tsvEnd, std::string::npos);
+    const std::string jsonRecord = json.out.substr(jsonAt, jsonEnd - jsonAt);
+    const std::string tsvRecord = tsv.out.substr(tsvAt, tsvEnd - tsvAt);
+    jsonAt = jsonEnd + 1;
+    tsvAt = tsvEnd + 1;
+    const std::string jsonEnding = ",\"reason\":\"" + c.reason + "\"" +
+                                   (c.expectedCheck.empty() ? "" : ",\"expected_check\":\"" + c.expectedCheck + "\"") + "}";
+    const std::string tsvEnding = "\t" + c.reason + "\t" + c.expectedCheck;
+    const std::string shown = c.line.substr(0, 30);
+    ASSERT_GE(jsonRecord.size(), jsonEnding.size()) << shown;
+    EXPECT_EQ(jsonRecord.substr(jsonRecord.size() - jsonEnding.size()), jsonEnding) << shown;
+    EXPECT_EQ(tsvRecord.substr(tsvRecord.size() - tsvEnding.size()), tsvEnding) << shown;
+    EXPECT_EQ(jsonRecord.compare(0, 9, "{\"text\":\""), 0) << shown;
+  }
+  EXPECT_EQ(jsonAt, json.out.size());
+  EXPECT_NE(json.err.find(":13: invalid UTF-8 at byte 2000001"), std::string::npos) << json.err;
+}
+
+TEST(TovrandLookupBatch, AWriteErrorIsSaidOnceAndEndsTheRunWithStatus3) {
+  // Every tenth line is no UTF-8: no such line may be named after the write error.
+  std::string input;
+  for (int i = 0; i < 100'000; ++i) input += i % 10 == 9 ? "1\xFF\n" : "110101000101120\n";
   const TTempFile file("many.txt", input);
-  const TRun run = RunTool({"--batch", "--json", file.Path()}, "/dev/null", "/dev/full");
-  EXPECT_NE(run.err.find("cannot write the output"), std::string::npos) << run.err;
-  EXPECT_EQ(run.exitStatus, 3);
+  const std::string message = "tovrand-lookup: cannot write the output: No space left on device\n";
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--batch", "--json", file.Path()},
+                                                    std::vector<std::string>{"\t"}}) {
+    const TRun run = RunTool(arguments, "/dev/null", "/dev/full");
+    ASSERT_GE(run.err.size(), message.size()) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - message.size()), message);
+    EXPECT_EQ(run.err.find("cannot write"), run.err.rfind("cannot write"));
+    EXPECT_EQ(run.exitStatus, 3);
+  }
+}
+
+TEST(TovrandLookupBatch, AClosedPipeEndsTheRunQuietlyWithStatus141) {
+  std::string input;
+  for (int i = 0; i < 200'000; ++i) input += "11010519491231002X\n";
+  const TTempFile file("pipe.txt", input);
+  const TTempFile errFile("pipe.err", "");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string firstLine;
+  };
+  const Case cases[] = {
+      {{"--batch", "--json", file.Path()}, kInputJson.substr(kInputJson.find('\n') + 1, kInputJson.find('\n', kInputJson.find('\n') + 1) - kInputJson.find('\n'))},
+      {{"--batch", file.Path()}, kInputTsv.substr(0, kInputTsv.find('\n') + 1)},
+      {{"\t"}, "110000\t北京市\n"},  // the whole table is more than a pipe holds
+  };
+  for (const Case& c : cases) {
+    // As `tovrand-lookup ... | head -1`: the first line is read, then the pipe is closed.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int err = open(errFile.Path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const pid_t pid = SpawnTool(c.arguments, in, pipeEnds[1], err);
+    close(in);
+    close(err);
+    close(pipeEnds[1]);
+    std::string first;
+    char byte = 0;
+    while (read(pipeEnds[0], &byte, 1) == 1) {
+      first += byte;
+      if (byte == '\n') break;
+    }
+    close(pipeEnds[0]);
+    EXPECT_EQ(WaitFor(pid), 141) << c.arguments[0];
+    EXPECT_EQ(first, c.firstLine);
+    EXPECT_EQ(ReadFile(errFile.Path()), "") << c.arguments[0];
+  }
+}
+
+TEST(TovrandLookupBatch, ShardsWithoutHeadersJoinToTheOutputOfOneRun) {
+  // kInput cut at line ends into three shards, as a split or a parallel run cuts it.
+  const std::size_t cut1 = kInput.find('\n', kInput.find('\n') + 1) + 1;
+  const std::size_t cut2 = kInput.find('\n', kInput.find('\n', cut1) + 1) + 1;
+  const TTempFile whole("whole.txt", kInput);
+  const TTempFile shards[] = {{"shard1.txt", kInput.substr(0, cut1)},
+                              {"shard2.txt", kInput.substr(cut1, cut2 - cut1)},
+                              {"shard3.txt", kInput.substr(cut2)}};
+  for (const std::string format : {"--batch", "--json"}) {
+    std::vector<std::string> options = {"--batch"};
+    if (format == "--json") options.push_back("--json");
+    std::vector<std::string> oneRun = options;
+    oneRun.push_back(whole.Path());
+    // The header alone, from an empty input, then each shard without it.
+    std::string joined = RunTool(options).out;
+    for (const TTempFile& shard : shards) {
+      std::vector<std::string> shardRun = options;
+      shardRun.push_back("--no-header");
+      shardRun.push_back(shard.Path());
+      joined += RunTool(shardRun).out;
+    }
+    EXPECT_EQ(joined, RunTool(oneRun).out) << format;
+  }
+}
+
+// Reads from fd until a line end has come, or for at most ten seconds: what came.
+std::string ReadLineFrom(int fd) {
+  std::string line;
+  pollfd ready{fd, POLLIN, 0};
+  char byte = 0;
+  while (line.empty() || line.back() != '\n') {
+    if (poll(&ready, 1, 10'000) != 1 || read(fd, &byte, 1) != 1) break;
+    line += byte;
+  }
+  return line;
+}
+
+TEST(TovrandLookupBatch, EachRecordComesOutBeforeTheToolWaitsForMoreInput) {
+  // As `tail -f log | tovrand-lookup --batch`: the input stays open, and each record must come
+  // out while the tool waits for the next line.
+  int input[2];
+  int output[2];
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  const int err = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t pid = SpawnTool({"--batch", "--json"}, input[0], output[1], err);
+  close(input[0]);
+  close(output[1]);
+  close(err);
+  const std::string records[] = {kInputJson.substr(0, kInputJson.find('\n') + 1),
+                                 "{\"text\":\"1\",\"valid\":false,\"reason\":\"length\"}\n"};
+  for (const std::string line : {"110101000101120\n", "1\r\n"}) {
+    ASSERT_EQ(write(input[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    EXPECT_EQ(ReadLineFrom(output[0]), line == "1\r\n" ? records[1] : records[0]);
+  }
+  close(input[1]);
+  EXPECT_EQ(ReadLineFrom(output[0]), "");
+  close(output[0]);
+  EXPECT_EQ(WaitFor(pid), 0);
+}
+
+// Runs the tool with standard error on a new pseudo-terminal and standard output to the null
+// device: what the terminal got, and the exit status.
+TRun RunOnTerminal(const std::vector<std::string>& arguments, const std::string& stdinPath) {
+  TRun run;
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return run;
+  }
+  const int side = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int in = open(stdinPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t pid = SpawnTool(arguments, in, out, side);
+  close(side);
+  close(in);
+  close(out);
+  // Once the tool has ended, the terminal gives what is left and then fails with EIO.
+  char buffer[4096];
+  pollfd ready{terminal, POLLIN, 0};
+  for (;;) {
+    if (poll(&ready, 1, 10'000) != 1) break;
+    const ssize_t count = read(terminal, buffer, sizeof buffer);
+    if (count <= 0) break;
+    run.err.append(buffer, static_cast<std::size_t>(count));
+  }
+  close(terminal);
+  run.exitStatus = WaitFor(pid);
+  return run;
+}
+
+TEST(TovrandLookupBatch, ShowsProgressOnATerminalForFilesAndErasesIt) {
+  std::string input;
+  for (int i = 0; i < 1000; ++i) input += "110101000101120\n";
+  const TTempFile file("progress.txt", input);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string stdinPath;
+    bool onTerminal;
+    bool shown;
+  };
+  const Case cases[] = {
+      {{"--batch", file.Path()}, "/dev/null", true, true},
+      {{"--batch"}, file.Path(), true, true},               // standard input from a file
+      {{"--batch", "--no-progress", file.Path()}, "/dev/null", true, false},
+      {{"--batch"}, "/dev/null", true, false},              // no regular file: no total to show
+      {{"--batch", file.Path()}, "/dev/null", false, false},
+      {{"--batch", "--progress", file.Path()}, "/dev/null", false, true},
+  };
+  for (const Case& c : cases) {
+    const TRun run = c.onTerminal ? RunOnTerminal(c.arguments, c.stdinPath) : RunTool(c.arguments, c.stdinPath);
+    const std::string what = c.arguments.back() + " < " + c.stdinPath + (c.onTerminal ? ", on a terminal" : ", to a file");
+    EXPECT_EQ(run.exitStatus, 0) << what;
+    if (!c.shown) {
+      EXPECT_EQ(run.err, "") << what;
+      continue;
+    }
+    // Each display after a "\r" (a slow run may show more than one), then "\r", as many blanks
+    // as the widest display and "\r" again: the display is gone.
+    const std::string prefix = "\r15.6 KiB of 15.6 KiB (100 %), ";
+    ASSERT_EQ(run.err.compare(0, prefix.size(), prefix), 0) << what << ": " << run.err;
+    ASSERT_EQ(run.err.back(), '\r') << what;
+    const std::size_t eraseAt = run.err.rfind('\r', run.err.size() - 2);
+    std::size_t width = 0;
+    for (std::size_t at = 0; at < eraseAt; at = run.err.find('\r', at + 1)) {
+      const std::string shown = run.err.substr(at + 1, run.err.find('\r', at + 1) - at - 1);
+      EXPECT_NE(shown.find("lines/s"), std::string::npos) << what << ": " << shown;
+      width = std::max(width, shown.find_last_not_of(' ') + 1);
+    }
+    EXPECT_EQ(run.err.substr(eraseAt), "\r" + std::string(width, ' ') + "\r") << what;
+  }
+}
+
+// The peak resident memory in KiB of the running process pid, from its status; -1 when not
+// known. (What wait4 says for a child counts the memory of the parent that spawned it.)
+long PeakResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "VmHWM:") == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+TEST(TovrandLookupBatch, MemoryDoesNotGrowWithTheLengthOfALine) {
+  // One line through a pipe, written while the tool reads it; once its record is out, the tool
+  // waits for more input, and its peak memory is what the line took.
+  const auto peakKiB = [](std::size_t lineLength) {
+    int input[2];
+    int output[2];
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return -1L;
+    const int err = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = SpawnTool({"--batch", "--json"}, input[0], output[1], err);
+    close(input[0]);
+    close(output[1]);
+    close(err);
+    std::thread feeder([&] {
+      const std::string block(std::size_t{1} << 20, '7');
+      for (std::size_t written = 0; written < lineLength; written += block.size()) {
+        const std::size_t size = std::min(block.size(), lineLength - written);
+        if (write(input[1], block.data(), size) != static_cast<ssize_t>(size)) return;
+      }
+      (void)write(input[1], "\n", 1);
+    });
+    char buffer[1 << 16];
+    pollfd ready{output[0], POLLIN, 0};
+    bool recordOut = false;
+    while (!recordOut && poll(&ready, 1, 60'000) == 1) {
+      const ssize_t count = read(output[0], buffer, sizeof buffer);
+      if (count <= 0) break;
+      recordOut = buffer[count - 1] == '\n';
+    }
+    const long peak = recordOut ? PeakResidentKiB(pid) : -1;
+    if (!recordOut) kill(pid, SIGKILL);  // a tool that waits for the end of its input
+    feeder.join();
+    close(input[1]);
+    close(output[0]);
+    return WaitFor(pid) == 0 ? peak : -1L;
+  };
+  std::signal(SIGPIPE, SIG_IGN);  // the feeder may meet a tool that has been stopped
+  const long small = peakKiB(10);
+  const long large = peakKiB(std::size_t{64} << 20);
+  ASSERT_GT(small, 0);
+  ASSERT_GT(large, 0);
+  EXPECT_LT(large - small, 16 * 1024) << "KiB at their peak: " << small << " for 10 bytes, " << large << " for 64 MiB";
 }
 
 TEST(TovrandLookupText, PrintsTheResultLinesOfEachText) {

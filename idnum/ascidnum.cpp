@@ -79,19 +79,19 @@ struct TNumberParts {
 };
 
 // Tests the form, the characters, the birth date and the check character of text, in that
-// order; true when all pass, with the number's parts.
-bool ReadNumber(std::u16string_view text, TNumberParts& parts) noexcept {
+// order; nfNone when all pass, with the number's parts, else the first test that failed.
+TIDNumFault ReadNumber(std::u16string_view text, TNumberParts& parts) noexcept {
   const std::size_t length = text.size();
-  if (length != 15 && length != 18) return false;
+  if (length != 15 && length != 18) return TIDNumFault::nfLength;
 
   const bool is18 = length == 18;
   if (is18) {
     const char16_t last = text[17];
     if (!IsAllDigits(text.substr(0, 17)) || !(IsDigitChar(last) || last == u'X' || last == u'x')) {
-      return false;
+      return TIDNumFault::nfCharacters;
     }
   } else if (!IsAllDigits(text)) {
-    return false;
+    return TIDNumFault::nfCharacters;
   }
   parts.type = is18 ? TIDNumType::idnum18 : TIDNumType::idnum15;
 
@@ -99,13 +99,14 @@ bool ReadNumber(std::u16string_view text, TNumberParts& parts) noexcept {
   const std::size_t monthAt = is18 ? 10 : 8;
   parts.month = DecimalValue(text.substr(monthAt, 2));
   parts.day = DecimalValue(text.substr(monthAt + 2, 2));
-  if (!IsValidDate(parts.year, parts.month, parts.day)) return false;
+  if (!IsValidDate(parts.year, parts.month, parts.day)) return TIDNumFault::nfDate;
 
   const char16_t sexDigit = text[is18 ? 16 : 14];
   parts.sex = DigitValue(sexDigit) % 2 == 1 ? TSex::sexMale : TSex::sexFemale;
 
   // Characters 1 to 17 are digits here, so CalcCheckCode cannot throw.
-  return !is18 || CalcCheckCode(text) == ToUpperAscii(text[17]);
+  if (is18 && CalcCheckCode(text) != ToUpperAscii(text[17])) return TIDNumFault::nfChecksum;
+  return TIDNumFault::nfNone;
 }
 
 }  // namespace
@@ -113,7 +114,7 @@ bool ReadNumber(std::u16string_view text, TNumberParts& parts) noexcept {
 bool ParseIDNum(std::u16string_view text, TIDNumInfo& info) noexcept {
   info = TIDNumInfo{};
   TNumberParts parts;
-  if (!ReadNumber(text, parts)) return false;
+  if (ReadNumber(text, parts) != TIDNumFault::nfNone) return false;
   info.IDNumType = parts.type;
   info.RegionCode.assign(text.substr(0, 6));
   info.BirthDay = DaysSince18991230(parts.year, parts.month, parts.day);
@@ -125,6 +126,11 @@ bool ParseIDNum(std::u16string_view text, TIDNumInfo& info) noexcept {
 
 bool IsValidIDNum(std::u16string_view text) noexcept {
   // The same answer as ParseIDNum, without filling a record that nobody reads.
+  TNumberParts parts;
+  return ReadNumber(text, parts) == TIDNumFault::nfNone;
+}
+
+TIDNumFault IDNumFaultOf(std::u16string_view text) noexcept {
   TNumberParts parts;
   return ReadNumber(text, parts);
 }

@@ -61,6 +61,19 @@ bool ParseIDNum(std::u16string_view text, TIDNumInfo& info) noexcept;
 // The answer ParseIDNum gives for text, without a record: true when text is a well-formed number.
 bool IsValidIDNum(std::u16string_view text) noexcept;
 
+// The parser's tests in the order it makes them, each named by what fails it; nfNone: all pass.
+enum class TIDNumFault : std::uint8_t {
+  nfNone,
+  nfLength,      // not 15 or 18 characters long
+  nfCharacters,  // a non-digit where a digit belongs, or a character 18 other than 0-9, X, x
+  nfDate,        // no real calendar date
+  nfChecksum,    // 18 characters, all else right, and the check character does not match
+};
+
+// The first of ParseIDNum's tests that text fails, by the same checks, so it is nfNone exactly
+// when ParseIDNum answers true. IDNumFaultOf(u"110105194912310021") == TIDNumFault::nfChecksum.
+TIDNumFault IDNumFaultOf(std::u16string_view text) noexcept;
+
 // Whole days from 30 December 1899 to the given proleptic-Gregorian date (not checked).
 // DaysSince18991230(2000, 2, 29) == 36585.
 std::int32_t DaysSince18991230(int year, int month, int day) noexcept;

@@ -10,69 +10,72 @@ namespace {
 
 struct ValidityCase {
   const char16_t* text;
-  bool valid;
+  TIDNumFault fault;  // the first test the text fails; nfNone for a well-formed number
   const char* why;
 };
 
 // Every string here is judged whole; the reason says which rule it exercises.
 const ValidityCase kValidityCases[] = {
     // Lengths.
-    {u"", false, "empty"},
-    {u"00000000022812", false, "14 characters"},
-    {u"0000000002281230", false, "16 characters"},
-    {u"00000020000229123", false, "17 characters"},
-    {u"0000002000022912320", false, "19 characters"},
-    {u" 000000000228123", false, "leading blank"},
-    {u"000000000228123 ", false, "trailing blank"},
+    {u"", TIDNumFault::nfLength, "empty"},
+    {u"00000000022812", TIDNumFault::nfLength, "14 characters"},
+    {u"0000000002281230", TIDNumFault::nfLength, "16 characters"},
+    {u"00000020000229123", TIDNumFault::nfLength, "17 characters"},
+    {u"0000002000022912320", TIDNumFault::nfLength, "19 characters"},
+    {u" 000000000228123", TIDNumFault::nfLength, "leading blank"},
+    {u"000000000228123 ", TIDNumFault::nfLength, "trailing blank"},
     // 15-character form.
-    {u"000000000228123", true, "28 February 1900"},
-    {u"000000000229123", false, "1900 is no leap year"},
-    {u"000000960229123", true, "29 February 1996"},
-    {u"000000991231123", true, "last day of 1999"},
-    {u"00000000022812X", false, "X in a 15-character number"},
-    {u"00000000022812x", false, "x in a 15-character number"},
-    {u"110101800101\uFF10\uFF11\uFF12", false, "full-width digits"},
-    {u"11010180010100/", false, "'/' just below '0'"},
-    {u"11010180010100:", false, "':' just above '9'"},
-    {u"110101800101\u0661\u0662\u0663", false, "Arabic-Indic digits"},
+    {u"000000000228123", TIDNumFault::nfNone, "28 February 1900"},
+    {u"000000000229123", TIDNumFault::nfDate, "1900 is no leap year"},
+    {u"000000960229123", TIDNumFault::nfNone, "29 February 1996"},
+    {u"000000991231123", TIDNumFault::nfNone, "last day of 1999"},
+    {u"00000000022812X", TIDNumFault::nfCharacters, "X in a 15-character number"},
+    {u"00000000022812x", TIDNumFault::nfCharacters, "x in a 15-character number"},
+    {u"110101800101\uFF10\uFF11\uFF12", TIDNumFault::nfCharacters, "full-width digits"},
+    {u"11010180010100/", TIDNumFault::nfCharacters, "'/' just below '0'"},
+    {u"11010180010100:", TIDNumFault::nfCharacters, "':' just above '9'"},
+    {u"110101800101\u0661\u0662\u0663", TIDNumFault::nfCharacters, "Arabic-Indic digits"},
     // 18-character form and its check character.
-    {u"000000200002291232", true, "29 February 2000"},
-    {u"000000200002291230", false, "wrong check digit"},
-    {u"00000020000229123X", false, "X where 2 belongs"},
-    {u"00000020000101003X", true, "check character X"},
-    {u"00000020000101003x", true, "check character x"},
-    {u"000000200001010030", false, "digit where X belongs"},
-    {u"000000200001010021", true, "female"},
-    {u"X00000200001010021", false, "X in position 1"},
-    {u"0000002000010100X1", false, "X in position 17"},
-    {u"00000020000101002\uFF11", false, "full-width check digit"},
-    {u"11010519491231002X", true, "a real-world shaped number"},
+    {u"000000200002291232", TIDNumFault::nfNone, "29 February 2000"},
+    {u"000000200002291230", TIDNumFault::nfChecksum, "wrong check digit"},
+    {u"00000020000229123X", TIDNumFault::nfChecksum, "X where 2 belongs"},
+    {u"00000020000101003X", TIDNumFault::nfNone, "check character X"},
+    {u"00000020000101003x", TIDNumFault::nfNone, "check character x"},
+    {u"000000200001010030", TIDNumFault::nfChecksum, "digit where X belongs"},
+    {u"000000200001010021", TIDNumFault::nfNone, "female"},
+    {u"X00000200001010021", TIDNumFault::nfCharacters, "X in position 1"},
+    {u"0000002000010100X1", TIDNumFault::nfCharacters, "X in position 17"},
+    {u"00000020000101002\uFF11", TIDNumFault::nfCharacters, "full-width check digit"},
+    {u"00000020001301001Y", TIDNumFault::nfCharacters, "check character Y and month 13: characters first"},
+    {u"11010519491231002X", TIDNumFault::nfNone, "a real-world shaped number"},
     // Calendar.
-    {u"000000000001010017", false, "year 0000"},
-    {u"000000000101010014", true, "year 0001"},
-    {u"000000999912310017", true, "year 9999"},
-    {u"000000200000010011", false, "month 00"},
-    {u"000000200013010010", false, "month 13"},
-    {u"000000200001000018", false, "day 00"},
-    {u"000000200001320011", false, "day 32"},
-    {u"000000200004310011", false, "31 April"},
-    {u"000000200006310015", false, "31 June"},
-    {u"000000200009310010", false, "31 September"},
-    {u"00000020001131001X", false, "31 November"},
-    {u"000000200002300012", false, "30 February"},
-    {u"000000190002290014", false, "29 February 1900"},
-    {u"000000200102290018", false, "29 February 2001"},
-    {u"000000240002290017", true, "29 February 2400"},
-    {u"00000021000229001X", false, "29 February 2100"},
+    {u"000000000001010017", TIDNumFault::nfDate, "year 0000"},
+    {u"000000000101010014", TIDNumFault::nfNone, "year 0001"},
+    {u"000000999912310017", TIDNumFault::nfNone, "year 9999"},
+    {u"000000200000010011", TIDNumFault::nfDate, "month 00"},
+    {u"000000200013010010", TIDNumFault::nfDate, "month 13"},
+    {u"000000200001000018", TIDNumFault::nfDate, "day 00"},
+    {u"000000200001320011", TIDNumFault::nfDate, "day 32"},
+    {u"000000200004310011", TIDNumFault::nfDate, "31 April"},
+    {u"000000200006310015", TIDNumFault::nfDate, "31 June"},
+    {u"000000200009310010", TIDNumFault::nfDate, "31 September"},
+    {u"00000020001131001X", TIDNumFault::nfDate, "31 November"},
+    {u"000000200002300012", TIDNumFault::nfDate, "30 February"},
+    {u"000000190002290014", TIDNumFault::nfDate, "29 February 1900"},
+    {u"000000200102290018", TIDNumFault::nfDate, "29 February 2001"},
+    {u"000000240002290017", TIDNumFault::nfNone, "29 February 2400"},
+    {u"00000021000229001X", TIDNumFault::nfDate, "29 February 2100"},
 };
 
 class ValidityTest : public ::testing::TestWithParam<ValidityCase> {};
 
-TEST_P(ValidityTest, ParseAndIsValidAgree) {
+TEST_P(ValidityTest, ParseIsValidAndFaultAgree) {
   const ValidityCase& c = GetParam();
+  const bool valid = c.fault == TIDNumFault::nfNone;
   TIDNumInfo info;
-  EXPECT_EQ(ParseIDNum(c.text, info), c.valid) << c.why;
-  EXPECT_EQ(IsValidIDNum(c.text), c.valid) << c.why;
+  EXPECT_EQ(ParseIDNum(c.text, info), valid) << c.why;
+  EXPECT_EQ(IsValidIDNum(c.text), valid) << c.why;
+  EXPECT_EQ(IDNumFaultOf(c.text), c.fault) << c.why;
   EXPECT_TRUE(info.RegionStr.empty());
 }
 

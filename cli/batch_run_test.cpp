@@ -1,0 +1,261 @@
+#include "batch_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+using namespace std::string_view_literals;
+
+class TSmallTable : public lookup::TLineHolder {
+ public:
+  std::size_t LineCount() const override { return lines_.size(); }
+  std::u16string_view LineAt(std::size_t index) const override { return lines_[index]; }
+
+ private:
+  std::vector<std::u16string> lines_ = {u"110000\t北京市", u"110101\t北京市东城区"};
+};
+
+const TSmallTable kTable;
+
+// An input that hands out its bytes at most piece bytes per read, then ends, or fails with error.
+class TFakeInput : public cli::TInput {
+ public:
+  TFakeInput(std::string bytes, std::size_t piece, int error = 0)
+      : bytes_(std::move(bytes)), piece_(piece), error_(error) {}
+
+  cli::TReadResult Read(char* buffer, std::size_t size) override {
+    ++reads;
+    if (at_ == bytes_.size()) return {0, error_};
+    const std::size_t count = std::min({size, piece_, bytes_.size() - at_});
+    std::memcpy(buffer, bytes_.data() + at_, count);
+    at_ += count;
+    return {count, 0};
+  }
+  bool WouldWait() override { return wouldWait; }
+
+  bool wouldWait = false;
+  int reads = 0;
+
+ private:
+  std::string bytes_;
+  std::size_t piece_;
+  int error_;
+  std::size_t at_ = 0;
+};
+
+// A sink that keeps what it is given, or fails every write from the failAt-th on with error.
+class TFakeSink : public cli::TSink {
+ public:
+  int Write(std::string_view bytes) override {
+    ++writes;
+    if (error != 0 && writes >= failAt) return error;
+    written += bytes;
+    return 0;
+  }
+
+  std::string written;
+  int writes = 0;
+  int error = 0;
+  int failAt = 1;
+};
+
+struct TRunResult {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+// Checks bytes as one input named "in.txt", read at most piece bytes at a time.
+TRunResult RunOver(const std::string& bytes, cli::TBatchOptions options, std::size_t piece) {
+  TFakeSink out;
+  TFakeSink err;
+  cli::TBatchRun run(options, kTable, out, err);
+  TFakeInput in(bytes, piece);
+  run.Check(in, "in.txt");
+  const int status = run.Finish();
+  return {out.written, err.written, status};
+}
+
+cli::TBatchOptions Options(bool json, std::size_t readSize = std::size_t{1} << 20) {
+  cli::TBatchOptions options;
+  options.json = json;
+  options.readSize = readSize;
+  options.outputChunk = 100;  // several writes even for small inputs
+  return options;
+}
+
+// Long lines whose UTF-8 sequences, CRs and bad bytes fall on every cut of a small read buffer.
+std::string LongLinesInput() {
+  const std::string sevens(200, '7');
+  std::string mixed;
+  for (int i = 0; i < 12; ++i) mixed += "中\xF0\x9F\x98\x80" "a\t\"\\\xC2\x85\x01\r";
+  return "\xEF\xBB\xBF" + sevens + "\n" +
+         "110101000101120\r\n" +
+         mixed + "\r\n" +
+         sevens + "\xE4\xB8" "a" + sevens + "\xFF\n" +  // bad bytes far into a long line
+         std::string(63, '1') + "\r\r\n" +
+         "11010519491231002X\n" +
+         "\xE4\xB8\xAD" + std::string(150, 'x') + "\xE4\xB8\n" +  // cut short at its end
+         sevens + "\r";  // last line, no LF: its CR is part of it
+}
+
+TEST(BatchRun, LongLinesGiveTheSameRecordsStreamedAsWhole) {
+  const std::string input = LongLinesInput();
+  for (const bool json : {true, false}) {
+    const TRunResult whole = RunOver(input, Options(json), input.size());
+    ASSERT_EQ(std::count(whole.out.begin(), whole.out.end(), '\n'), json ? 8 : 9);
+    ASSERT_NE(whole.err.find("in.txt:4: invalid UTF-8 at byte 201"), std::string::npos) << whole.err;
+    for (const std::size_t readSize : {64, 65, 67, 100, 129}) {
+      for (const std::size_t piece : {1, 3, 64, 1000}) {
+        const TRunResult streamed = RunOver(input, Options(json, readSize), piece);
+        const std::string what = "json " + std::to_string(json) + ", buffer " + std::to_string(readSize) +
+                                 ", pieces of " + std::to_string(piece);
+        EXPECT_EQ(streamed.out, whole.out) << what;
+        EXPECT_EQ(streamed.err, whole.err) << what;
+        EXPECT_EQ(streamed.status, 1) << what;
+      }
+    }
+  }
+}
+
+TEST(BatchRun, AReadErrorJudgesNoPartialLine) {
+  TFakeSink out;
+  TFakeSink err;
+  cli::TBatchRun run(Options(true, 64), kTable, out, err);
+  // A short line cut by the fault has no record; a long one ends the record it has begun.
+  TFakeInput shortCut("110101000101120\n1101010001", 5, EIO);
+  run.Check(shortCut, "short.txt");
+  TFakeInput longCut(std::string(100, '7'), 7, EIO);
+  run.Check(longCut, "long.txt");
+  TFakeInput badCut("\xFF" + std::string(99, '7'), 7, EIO);
+  run.Check(badCut, "bad.txt");
+  TFakeInput after("110101000101120\n", 100);
+  run.Check(after, "after.txt");
+  EXPECT_EQ(run.Finish(), cli::kExitUsageOrRead);
+
+  const std::string record15 =
+      "{\"text\":\"110101000101120\",\"valid\":true,\"type\":\"idnum15\",\"region_code\":\"110101\","
+      "\"region\":\"北京市东城区\",\"birth_date\":\"1900-01-01\",\"birth_day\":2,\"sex\":\"female\","
+      "\"checksum\":\"none\",\"upgraded\":\"110101190001011201\"}\n";
+  EXPECT_EQ(out.written, record15 +
+                             "{\"text\":\"" + std::string(100, '7') +  // what came before the fault
+                             "\",\"valid\":false,\"error\":\"cut short by a read error\",\"reason\":\"length\"}\n" +
+                             "{\"text\":\"\xEF\xBF\xBD" + std::string(99, '7') +  // no text already
+                             "\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 1\",\"reason\":\"encoding\"}\n" +
+                             record15);
+  const std::string readError = std::strerror(EIO);
+  EXPECT_EQ(err.written, "tovrand-lookup: cannot read short.txt: " + readError +
+                             "\ntovrand-lookup: cannot read long.txt: " + readError +
+                             "\ntovrand-lookup: bad.txt:1: invalid UTF-8 at byte 1"
+                             "\ntovrand-lookup: cannot read bad.txt: " + readError + "\n");
+}
+
+TEST(BatchRun, AFailedWriteStopsTheRunAtOnce) {
+  struct Case {
+    int error;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {ENOSPC, cli::kExitWriteFailed, "tovrand-lookup: cannot write the output: "s + std::strerror(ENOSPC) + "\n"},
+      {EPIPE, cli::kExitOutputClosed, ""},  // the reader has gone: quiet, as a filter in a pipe
+  };
+  std::string input;
+  for (int i = 0; i < 1000; ++i) input += "110101000101120\n";
+  for (const Case& c : cases) {
+    TFakeSink out;
+    out.error = c.error;
+    TFakeSink err;
+    cli::TBatchRun run(Options(false), kTable, out, err);
+    TFakeInput in(input, 16);
+    run.Check(in, "in.txt");
+    EXPECT_TRUE(run.Stopped());
+    EXPECT_LT(in.reads, 20) << "reading went on after the failed write";
+    EXPECT_EQ(run.Finish(), c.status);
+    EXPECT_EQ(out.writes, 1);
+    EXPECT_EQ(err.written, c.err);
+  }
+}
+
+TEST(BatchRun, NoWordOfBadLinesAfterAFailedWrite) {
+  std::string input;
+  for (int i = 0; i < 1000; ++i) input += "1\xFF\n";
+  TFakeSink out;
+  out.error = ENOSPC;
+  out.failAt = 2;
+  TFakeSink err;
+  cli::TBatchRun run(Options(true), kTable, out, err);
+  TFakeInput in(input, input.size());
+  run.Check(in, "in.txt");
+  EXPECT_EQ(run.Finish(), cli::kExitWriteFailed);
+  // Each record has 80 bytes or so: two lines fill the first write of 100, two more the failed one.
+  EXPECT_EQ(err.written.substr(err.written.rfind("tovrand-lookup:")),
+            "tovrand-lookup: cannot write the output: "s + std::strerror(ENOSPC) + "\n");
+  EXPECT_EQ(std::count(err.written.begin(), err.written.end(), '\n'), 5) << err.written;
+}
+
+TEST(BatchRun, WritesOutWhatItHasBeforeAReadThatWouldWait) {
+  for (const bool wouldWait : {true, false}) {
+    TFakeSink out;
+    TFakeSink err;
+    cli::TBatchOptions options = Options(true);
+    options.outputChunk = cli::TBufferedOutput::kChunk;
+    cli::TBatchRun run(options, kTable, out, err);
+    TFakeInput in("110101000101120\n110101000101120\n", 16);
+    in.wouldWait = wouldWait;
+    // Checks one line per read; the second read finds the first record written only when it would wait.
+    run.Check(in, "slow");
+    const std::size_t writesBeforeFinish = static_cast<std::size_t>(out.writes);
+    EXPECT_EQ(run.Finish(), cli::kExitOk);
+    EXPECT_EQ(writesBeforeFinish, wouldWait ? 2u : 0u) << "would wait: " << wouldWait;
+    EXPECT_EQ(std::count(out.written.begin(), out.written.end(), '\n'), 2);
+  }
+}
+
+TEST(BatchRun, HeaderOnlyWhenAsked) {
+  cli::TBatchOptions options = Options(false);
+  EXPECT_EQ(RunOver("", options, 10).out, cli::TsvHeader());
+  options.header = false;
+  EXPECT_EQ(RunOver("", options, 10).out, "");
+  EXPECT_EQ(RunOver("x\n", options, 10).out, "x\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n");
+}
+
+TEST(Messages, AMessageErasesTheProgressDisplay) {
+  TFakeSink err;
+  cli::TMessages messages(err);
+  messages.EraseProgress();  // none shown: nothing to erase
+  messages.ShowProgress("abc");
+  messages.ShowProgress("a");
+  messages.Say("m");
+  messages.EraseProgress();
+  EXPECT_EQ(err.written, "\rabc" "\ra  " "\r   \r" "tovrand-lookup: m\n");
+}
+
+TEST(ProgressLine, BytesRateAndTimeLeft) {
+  struct Case {
+    std::uint64_t done, total, lines;
+    double seconds;
+    std::string line;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, "0 B"},
+      {512, 0, 10, 1.0, "512 B, 10 lines/s"},
+      {1536, 3072, 1500, 1.0, "1.5 KiB of 3.0 KiB (50 %), 1.5 k lines/s, 0:01 left"},
+      {300u << 20, 1200u << 20, 6'000'000, 2.0, "300.0 MiB of 1.2 GiB (25 %), 3.0 M lines/s, 0:06 left"},
+      {1u << 30, 4ull << 30, 1000, 3600, "1.0 GiB of 4.0 GiB (25 %), 0 lines/s, 3:00:00 left"},
+      {1u << 20, 1u << 20, 90'000, 0.5, "1.0 MiB of 1.0 MiB (100 %), 180.0 k lines/s"},
+      {0, 1u << 20, 0, 0.25, "0 B of 1.0 MiB (0 %), 0 lines/s"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cli::ProgressLine(c.done, c.total, c.lines, c.seconds), c.line);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "file_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#ifdef _WIN32
+#include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+namespace cli {
+
+TFileInput::TFileInput(int fd) : fd_(fd), regular_(RegularFileSize(fd).has_value()) {}
+
+TReadResult TFileInput::Read(char* buffer, std::size_t size) {
+  for (;;) {
+#ifdef _WIN32
+    const int count = _read(fd_, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+#else
+    const ssize_t count = read(fd_, buffer, size);
+#endif
+    if (count >= 0) return {static_cast<std::size_t>(count), 0};
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
+bool TFileInput::WouldWait() {
+  if (regular_) return false;
+#ifdef _WIN32
+  // An empty pipe would wait; so may a console, which cannot be asked without reading it.
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+  const DWORD type = GetFileType(handle);
+  DWORD available = 0;
+  if (type == FILE_TYPE_PIPE) return PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) && available == 0;
+  return type == FILE_TYPE_CHAR;
+#else
+  pollfd ready{fd_, POLLIN, 0};
+  return poll(&ready, 1, 0) == 0;
+#endif
+}
+
+int TFileSink::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+#ifdef _WIN32
+    const int count = _write(fd_, bytes.data(), static_cast<unsigned>(std::min<std::size_t>(bytes.size(), INT_MAX)));
+#else
+    const ssize_t count = write(fd_, bytes.data(), bytes.size());
+#endif
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return errno;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return 0;
+}
+
+int OpenForReading(const std::string& bytes, const std::u16string& text) {
+#ifdef _WIN32
+  (void)bytes;
+  return _wopen(reinterpret_cast<const wchar_t*>(text.c_str()), _O_RDONLY | _O_BINARY);
+#else
+  (void)text;
+  return open(bytes.c_str(), O_RDONLY);
+#endif
+}
+
+void CloseInput(int fd) {
+#ifdef _WIN32
+  _close(fd);
+#else
+  close(fd);
+#endif
+}
+
+std::optional<std::uint64_t> RegularFileSize(int fd) {
+#ifdef _WIN32
+  struct _stat64 status {};
+  if (_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return std::nullopt;
+#else
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+#endif
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+std::optional<std::uint64_t> RegularFileSize(const std::string& bytes, const std::u16string& text) {
+#ifdef _WIN32
+  (void)bytes;
+  struct _stat64 status {};
+  if (_wstat64(reinterpret_cast<const wchar_t*>(text.c_str()), &status) != 0 ||
+      (status.st_mode & _S_IFMT) != _S_IFREG) {
+    return std::nullopt;
+  }
+#else
+  (void)text;
+  struct stat status {};
+  if (stat(bytes.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+#endif
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool IsTerminal(int fd) {
+#ifdef _WIN32
+  return _isatty(fd) != 0;
+#else
+  return isatty(fd) != 0;
+#endif
+}
+
+}  // namespace cli

@@ -1,0 +1,50 @@
+// The batch's inputs and outputs on the system's file descriptors.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "batch_run.h"
+
+namespace cli {
+
+// An input on an open file descriptor, which it leaves open.
+class TFileInput : public TInput {
+ public:
+  explicit TFileInput(int fd);
+  TReadResult Read(char* buffer, std::size_t size) override;
+  bool WouldWait() override;
+
+ private:
+  int fd_;
+  bool regular_;  // a regular file never makes a read wait
+};
+
+// An output on an open file descriptor, which it leaves open.
+class TFileSink : public TSink {
+ public:
+  explicit TFileSink(int fd) : fd_(fd) {}
+  int Write(std::string_view bytes) override;
+
+ private:
+  int fd_;
+};
+
+// Opens the file for reading, named by its bytes on POSIX and by its text on Windows: its
+// descriptor, or -1 with errno set.
+int OpenForReading(const std::string& bytes, const std::u16string& text);
+
+// Closes a descriptor that OpenForReading gave.
+void CloseInput(int fd);
+
+// The size of the regular file open at fd; nothing when it is a pipe, terminal or device.
+std::optional<std::uint64_t> RegularFileSize(int fd);
+
+// The size of the regular file named as for OpenForReading; nothing when it is none or missing.
+std::optional<std::uint64_t> RegularFileSize(const std::string& bytes, const std::u16string& text);
+
+// True when fd is a terminal.
+bool IsTerminal(int fd);
+
+}  // namespace cli
