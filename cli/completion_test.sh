@@ -22,7 +22,7 @@ offers() {
 failed=0
 # words typed | the offers, sorted, each followed by a blank
 cases=(
-  "--|-- --batch --help --json --version "
+  "--|-- --batch --help --json --no-header --no-progress --progress --version "
   "--v|--version "
   "--batch --j|--json "
   "--batch numbers-|numbers-a.txt numbers-b.txt "
