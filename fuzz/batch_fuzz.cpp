@@ -4,22 +4,22 @@
 // starts no UTF-8 sequence as U+FFFD). A TSV record has as many cells as the header has columns,
 // holds only escaped control characters and well-formed UTF-8, its text cell gives back the
 // line's bytes exactly, and each other cell says what the JSON member of the same name says.
+// Whether a line is a number, and its fields, come from the model of the rules (tests/differential).
 // The checks read the column list from the header and know only the members whose meaning is
 // fixed, so that new columns need no change here.
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "ascidnum.h"
 #include "batch.h"
 #include "fuzz_support.h"
 #include "json_check.h"
 #include "lines.h"
 #include "lookup.h"
+#include "model.h"
 
 namespace {
 
@@ -112,16 +112,14 @@ std::string_view StringOf(const std::vector<TJsonMember>& members, std::string_v
   return member->value;
 }
 
-// The members that a valid number's record must hold, against the number itself.
-void CheckNumberMembers(std::string_view line, const std::vector<TJsonMember>& members) {
-  using namespace std::chrono;
-  const bool is18 = line.size() == 18;
+// The members that a valid number's record must hold, against the model's judgement of it.
+void CheckNumberMembers(std::string_view line, const model::TNumber& number,
+                        const std::vector<TJsonMember>& members) {
   const std::string_view code = line.substr(0, 6);
-  Expect(StringOf(members, "type") == (is18 ? "idnum18" : "idnum15"), "type follows the length");
+  Expect(StringOf(members, "type") == (number.eighteen ? "idnum18" : "idnum15"), "type follows the length");
   Expect(StringOf(members, "region_code") == code, "region_code is the first six characters");
-  Expect(StringOf(members, "sex") == ((line[is18 ? 16 : 14] - '0') % 2 == 1 ? "male" : "female"),
-         "sex follows the sex digit");
-  Expect(StringOf(members, "checksum") == (is18 ? "correct" : "none"), "checksum follows the form");
+  Expect(StringOf(members, "sex") == (number.male ? "male" : "female"), "sex follows the sex digit");
+  Expect(StringOf(members, "checksum") == (number.eighteen ? "correct" : "none"), "checksum follows the form");
 
   const TJsonMember* region = MemberNamed(members, "region");
   const std::optional<std::string> name = PlaceNameOf(code);
@@ -130,23 +128,20 @@ void CheckNumberMembers(std::string_view line, const std::vector<TJsonMember>& m
          "region is the table's place name of the code, or null");
 
   const std::string_view date = StringOf(members, "birth_date");
-  const std::string digits = is18 ? std::string(line.substr(6, 8)) : "19" + std::string(line.substr(6, 6));
+  const std::string digits = number.eighteen ? std::string(line.substr(6, 8)) : "19" + std::string(line.substr(6, 6));
   Expect(date.size() == 10 && date[4] == '-' && date[7] == '-' &&
              std::string(date.substr(0, 4)).append(date.substr(5, 2)).append(date.substr(8, 2)) == digits,
          "birth_date is the number's date as YYYY-MM-DD");
   const TJsonMember* day = MemberNamed(members, "birth_day");
-  Expect(day != nullptr && day->kind == TJsonKind::number, "birth_day is a number");
-  const auto number = [&](std::size_t at, std::size_t length) { return std::stoi(digits.substr(at, length)); };
-  const sys_days birth{year{number(0, 4)} / number(4, 2) / number(6, 2)};
-  Expect(day->value == std::to_string((birth - sys_days{year{1899} / December / 30}).count()),
+  Expect(day != nullptr && day->kind == TJsonKind::number && day->value == std::to_string(number.birthDay),
          "birth_day counts the days since 30 December 1899");
 
   const TJsonMember* upgraded = MemberNamed(members, "upgraded");
-  Expect((upgraded != nullptr) == !is18, "a 15-character number, and only it, is upgraded");
+  Expect((upgraded != nullptr) == !number.eighteen, "a 15-character number, and only it, is upgraded");
   if (upgraded == nullptr) return;
   Expect(upgraded->kind == TJsonKind::string && upgraded->value.size() == 18 &&
              upgraded->value.substr(0, 17) == std::string(code) + digits.substr(0, 8) + std::string(line.substr(12)) &&
-             ascidnum::IsValidIDNum(std::u16string(upgraded->value.begin(), upgraded->value.end())),
+             model::JudgeNumber(std::u16string(upgraded->value.begin(), upgraded->value.end())).valid,
          "upgraded is the number with 19 and its check character");
 }
 
@@ -166,9 +161,10 @@ std::vector<TJsonMember> CheckJson(std::string_view line, std::string_view json)
   Expect(text->value == (isUtf8 ? std::string(line) : WithReplacements(line)),
          "the text gives back the line, each bad byte as U+FFFD");
   Expect((error != nullptr) == !isUtf8, "an error is named exactly for a line that is not UTF-8");
-  const bool isNumber = isUtf8 && ascidnum::IsValidIDNum(fuzz::TextOf(line));  // UTF-8 has no FF FE
-  Expect(valid->value == (isNumber ? "true" : "false"), "valid is the parser's answer for the line");
-  if (isNumber) CheckNumberMembers(line, *members);
+  // UTF-8 cannot start with FF FE, so TextOf reads the line as UTF-8.
+  const model::TNumber number = isUtf8 ? model::JudgeNumber(fuzz::TextOf(line)) : model::TNumber{};
+  Expect(valid->value == (number.valid ? "true" : "false"), "valid says whether the line is a number");
+  if (number.valid) CheckNumberMembers(line, number, *members);
   return *members;
 }
 
