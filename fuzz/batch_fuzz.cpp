@@ -145,6 +145,14 @@ void CheckNumberMembers(std::string_view line, const model::TNumber& number,
          "upgraded is the number with 19 and its check character");
 }
 
+// True when message holds "byte N" with no digit after N: NamesByte("bad at byte 3", 3) == true.
+bool NamesByte(std::string_view message, std::size_t n) {
+  const std::string named = "byte " + std::to_string(n);
+  const std::size_t at = message.find(named);
+  const std::size_t after = at + named.size();
+  return at != std::string_view::npos && (after == message.size() || message[after] < '0' || message[after] > '9');
+}
+
 // Checks the JSON record of line and gives its members.
 std::vector<TJsonMember> CheckJson(std::string_view line, std::string_view json) {
   Expect(!json.empty() && json.find('\n') == json.size() - 1, "a JSON record is one line");
@@ -157,10 +165,12 @@ std::vector<TJsonMember> CheckJson(std::string_view line, std::string_view json)
          "a JSON record starts with its text");
   Expect(valid != nullptr && valid->kind == TJsonKind::boolean, "a JSON record says whether it is valid");
 
-  const bool isUtf8 = fuzz::FirstBadByte(line) == std::string_view::npos;
+  const std::size_t badByte = fuzz::FirstBadByte(line);
+  const bool isUtf8 = badByte == std::string_view::npos;
   Expect(text->value == (isUtf8 ? std::string(line) : WithReplacements(line)),
          "the text gives back the line, each bad byte as U+FFFD");
   Expect((error != nullptr) == !isUtf8, "an error is named exactly for a line that is not UTF-8");
+  Expect(isUtf8 || NamesByte(error->value, badByte + 1), "the error names the first bad byte, counted from 1");
   // UTF-8 cannot start with FF FE, so TextOf reads the line as UTF-8.
   const model::TNumber number = isUtf8 ? model::JudgeNumber(fuzz::TextOf(line)) : model::TNumber{};
   Expect(valid->value == (number.valid ? "true" : "false"), "valid says whether the line is a number");
