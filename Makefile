@@ -1,10 +1,13 @@
 # The two commands of the README: `make run` and `make test`; each installs what is missing first.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 180
+FUZZ_TEST_SECONDS ?= 20
 CMAKE ?= cmake
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build build-sanitize run test bench install package clean
+.PHONY: all deps configure build build-sanitize build-fuzz fuzz run test bench install package clean
 
 all: build
 
@@ -23,14 +26,25 @@ build-sanitize: deps
 		-DCMAKE_BUILD_TYPE=Debug -DTOVRAND_CORE_ONLY=ON -DTOVRAND_SANITIZE=ON
 	$(CMAKE) --build $(SANITIZE_DIR)
 
+# The fuzz targets (fuzz/) with clang's libFuzzer under ASan and UBSan, core only.
+build-fuzz: deps
+	@test -f $(FUZZ_DIR)/CMakeCache.txt || $(CMAKE) -S . -B $(FUZZ_DIR) -G Ninja \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTOVRAND_CORE_ONLY=ON -DTOVRAND_FUZZ=ON
+	$(CMAKE) --build $(FUZZ_DIR) --target fuzzers
+
+# Every fuzz target for FUZZ_SECONDS seconds; reports the executions and findings of each.
+fuzz: build-fuzz
+	fuzz/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 # Builds the window alone: the tests and benchmarks wait for `make test` and `make bench`.
 run: configure
 	$(CMAKE) --build $(BUILD_DIR) --target tovrand
 	$(BUILD_DIR)/bin/tovrand
 
-test: build build-sanitize
+test: build build-sanitize build-fuzz
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure
+	fuzz/run-fuzzers $(FUZZ_DIR) $(FUZZ_TEST_SECONDS)
 
 bench: build
 	$(CMAKE) --build $(BUILD_DIR) --target run-benchmarks
@@ -44,4 +58,4 @@ package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
