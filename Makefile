@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 CMAKE ?= cmake
 
-.PHONY: all deps build build-sanitize run test bench clean
+.PHONY: all deps build build-sanitize run test bench windows-test clean
 
 all: build
 
@@ -30,5 +30,10 @@ test: build build-sanitize
 bench: build
 	$(CMAKE) --build $(BUILD_DIR) --target run-benchmarks
 
+# Cross-built for 64-bit Windows and tested under wine; the window too when a prebuilt Qt for
+# Windows is found (see scripts/windows-test).
+windows-test:
+	scripts/windows-test
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-windows
