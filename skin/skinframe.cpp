@@ -23,9 +23,10 @@ QPoint CentredTopLeft(const QRect& around, const QSize& size) {
 }
 
 // The rectangle a new frame for `client` centres on: the client's own place when it was moved
-// there, else its parent window, else the available desktop.
+// there, else its parent window, else the available desktop. A window is moved by its outer
+// corner, pos(); its geometry() has moved on by the system frame once the system made one.
 QRect PlaceAround(const QWidget* client) {
-  if (client->testAttribute(Qt::WA_Moved)) return client->geometry();
+  if (client->testAttribute(Qt::WA_Moved)) return QRect(client->pos(), client->size());
   if (const QWidget* parent = client->parentWidget()) return parent->window()->frameGeometry();
   return client->screen()->availableGeometry();
 }
