@@ -1,5 +1,6 @@
 #include "skinframe.h"
 
+#include <QAbstractScrollArea>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -330,6 +331,12 @@ void TSkinFrame::Release() {
     client->move(place);
     if (focus) focus->setFocus();
     if (shown) client->show();
+    // Scroll areas laid out their bars with the skin's extent; out of the frame the bars have
+    // their native one again (17 px on Windows, 14 under the skin), so lay them out anew.
+    for (QAbstractScrollArea* area : client->findChildren<QAbstractScrollArea*>()) {
+      QEvent relayout(QEvent::StyleChange);
+      QCoreApplication::sendEvent(area, &relayout);
+    }
   }
   hide();
   deleteLater();
