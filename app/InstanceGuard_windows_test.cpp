@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "InstanceGuard.h"
@@ -135,6 +136,16 @@ std::string TestName(const std::string& part) {
 // How the copy that holds the guard goes away.
 enum class TEnd { endReturn, endTerminateProcess, endTaskkill };
 
+const char* EndText(TEnd end) {
+  switch (end) {
+    case TEnd::endReturn: return "Return";
+    case TEnd::endTerminateProcess: return "TerminateProcess";
+    case TEnd::endTaskkill: return "Taskkill";
+  }
+  return "?";
+}
+void PrintTo(TEnd end, std::ostream* out) { *out << EndText(end); }
+
 class GuardEnds : public testing::TestWithParam<TEnd> {};
 
 // While one copy holds the guard a second is turned away and ends with 0; however the holder
@@ -161,20 +172,15 @@ TEST_P(GuardEnds, SecondCopyIsTurnedAwayUntilTheHolderEnds) {
   }
   const DWORD holderCode = WaitForExit(holder.process());
   ASSERT_NE(holderCode, DWORD(STILL_ACTIVE));
-  if (GetParam() == TEnd::endReturn) EXPECT_EQ(holderCode, 0u);
+  if (GetParam() == TEnd::endReturn) {
+    EXPECT_EQ(holderCode, 0u);
+  }
 
   GuardCopy next(name);
   EXPECT_EQ(next.answer(), "held");
 }
 
-std::string EndName(const testing::TestParamInfo<TEnd>& info) {
-  switch (info.param) {
-    case TEnd::endReturn: return "Return";
-    case TEnd::endTerminateProcess: return "TerminateProcess";
-    case TEnd::endTaskkill: return "Taskkill";
-  }
-  return "?";
-}
+std::string EndName(const testing::TestParamInfo<TEnd>& info) { return EndText(info.param); }
 INSTANTIATE_TEST_SUITE_P(InstanceGuardWindows, GuardEnds,
                          testing::Values(TEnd::endReturn, TEnd::endTerminateProcess, TEnd::endTaskkill), EndName);
 
