@@ -45,10 +45,14 @@ std::wstring OwnPath() {
   return std::wstring(path, length);
 }
 
-// Waits up to ten seconds for PROCESS to end; returns its exit code, or STILL_ACTIVE.
+// How long a wait for a process to end may take before the test counts it as hanging: generous,
+// since a loaded machine (or wine starting its services) can stall a start for seconds.
+constexpr DWORD HangLimitMs = 60000;
+
+// Waits up to HangLimitMs for PROCESS to end; returns its exit code, or STILL_ACTIVE.
 DWORD WaitForExit(HANDLE process) {
   DWORD code = STILL_ACTIVE;
-  if (WaitForSingleObject(process, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(process, &code);
+  if (WaitForSingleObject(process, HangLimitMs) == WAIT_OBJECT_0) GetExitCodeProcess(process, &code);
   return code;
 }
 
@@ -84,7 +88,7 @@ class GuardCopy {
   ~GuardCopy() {
     if (process_.hProcess) {
       TerminateProcess(process_.hProcess, 1);
-      WaitForSingleObject(process_.hProcess, 10000);
+      WaitForSingleObject(process_.hProcess, HangLimitMs);
       CloseHandle(process_.hProcess);
       CloseHandle(process_.hThread);
     }
@@ -113,7 +117,7 @@ class GuardCopy {
 };
 
 // Runs COMMANDLINE to its end; returns its exit code, or STILL_ACTIVE when it did not start or
-// had not ended after ten seconds (it is then ended).
+// had not ended within HangLimitMs (it is then ended).
 DWORD RunCommand(std::wstring commandLine) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
