@@ -7,7 +7,7 @@ FUZZ_TEST_SECONDS ?= 20
 CMAKE ?= cmake
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build build-sanitize build-fuzz fuzz run test bench install package clean
+.PHONY: all deps configure build build-sanitize build-fuzz fuzz run test bench install package windows-test clean
 
 all: build
 
@@ -57,5 +57,10 @@ install: build
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# Cross-built for 64-bit Windows and tested under wine; the window too when a prebuilt Qt for
+# Windows is found (see scripts/windows-test).
+windows-test:
+	scripts/windows-test
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) build-windows

@@ -1,5 +1,6 @@
 #include "skinframe.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -24,9 +25,10 @@ QPoint CentredTopLeft(const QRect& around, const QSize& size) {
 }
 
 // The rectangle a new frame for `client` centres on: the client's own place when it was moved
-// there, else its parent window, else the available desktop.
+// there, else its parent window, else the available desktop. A window is moved by its outer
+// corner, pos(); its geometry() has moved on by the system frame once the system made one.
 QRect PlaceAround(const QWidget* client) {
-  if (client->testAttribute(Qt::WA_Moved)) return client->geometry();
+  if (client->testAttribute(Qt::WA_Moved)) return QRect(client->pos(), client->size());
   if (const QWidget* parent = client->parentWidget()) return parent->window()->frameGeometry();
   return client->screen()->availableGeometry();
 }
@@ -339,6 +341,12 @@ void TSkinFrame::Release() {
     client->move(place);
     if (focus) focus->setFocus();
     if (shown) client->show();
+    // Scroll areas laid out their bars with the skin's extent; out of the frame the bars have
+    // their native one again (17 px on Windows, 14 under the skin), so lay them out anew.
+    for (QAbstractScrollArea* area : client->findChildren<QAbstractScrollArea*>()) {
+      QEvent relayout(QEvent::StyleChange);
+      QCoreApplication::sendEvent(area, &relayout);
+    }
   }
   hide();
   deleteLater();

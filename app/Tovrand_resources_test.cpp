@@ -1,0 +1,127 @@
+// The program's Windows resources (Tovrand.rc), linked into this test and read back from its own
+// file: the icon MAINICON, the version resource and the manifest.
+
+#define UNICODE  // the resource kinds as wide texts
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// The bytes of this program's resource NAME of kind TYPE; empty when there is none.
+std::string OwnResource(const wchar_t* name, const wchar_t* type) {
+  HRSRC found = FindResourceW(nullptr, name, type);
+  if (!found) return {};
+  HGLOBAL loaded = LoadResource(nullptr, found);
+  const char* bytes = static_cast<const char*>(LockResource(loaded));
+  return bytes ? std::string(bytes, SizeofResource(nullptr, found)) : std::string();
+}
+
+// One image of an icon group as the resource lists it.
+#pragma pack(push, 2)
+struct TIconGroupEntry {
+  BYTE width, height, colourCount, reserved;
+  WORD planes, bitCount;
+  DWORD byteCount;
+  WORD id;
+};
+#pragma pack(pop)
+
+// MAINICON holds the six images 16, 20 and 24 pixels square, each in 16 and in 256 colours.
+TEST(TovrandResources, MainIconHasItsSixImages) {
+  const std::string group = OwnResource(L"MAINICON", RT_GROUP_ICON);
+  ASSERT_GE(group.size(), 6u);
+  const WORD count = *reinterpret_cast<const WORD*>(group.data() + 4);
+  ASSERT_EQ(group.size(), 6 + count * sizeof(TIconGroupEntry));
+  std::set<std::tuple<int, int, int>> images;  // width, height, bits a pixel
+  for (WORD i = 0; i < count; ++i) {
+    const auto* entry = reinterpret_cast<const TIconGroupEntry*>(group.data() + 6) + i;
+    images.emplace(entry->width, entry->height, entry->bitCount);
+    EXPECT_FALSE(OwnResource(MAKEINTRESOURCEW(entry->id), RT_ICON).empty()) << "image " << entry->id;
+  }
+  const std::set<std::tuple<int, int, int>> expected = {{16, 16, 4},  {20, 20, 4}, {24, 24, 4},
+                                                        {16, 16, 8}, {20, 20, 8}, {24, 24, 8}};
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(images, expected);
+}
+
+// This program's version resource, as the system reads it from the file.
+std::vector<char> OwnVersionInfo() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::vector<char> info(GetFileVersionInfoSizeW(self, nullptr));
+  if (info.empty() || !GetFileVersionInfoW(self, 0, DWORD(info.size()), info.data())) info.clear();
+  return info;
+}
+
+// The text VALUE of the version resource's string table; "(none)" when it has no such entry.
+std::wstring VersionText(std::vector<char>& info, const std::wstring& value) {
+  void* text = nullptr;
+  UINT length = 0;
+  const std::wstring path = L"\\StringFileInfo\\040904E4\\" + value;
+  if (!VerQueryValueW(info.data(), path.c_str(), &text, &length) || !text) return L"(none)";
+  return static_cast<const wchar_t*>(text);
+}
+
+// File and product version 1.0.0.0, English (United States) with Windows Latin-1, and no text
+// entries besides the two versions.
+TEST(TovrandResources, VersionResourceIsOnePointZero) {
+  std::vector<char> info = OwnVersionInfo();
+  ASSERT_FALSE(info.empty());
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  ASSERT_EQ(length, sizeof *fixed);
+  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+  EXPECT_EQ(fixed->dwFileType, DWORD(VFT_APP));
+
+  WORD* translation = nullptr;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                             &length));
+  ASSERT_EQ(length, 4u);
+  EXPECT_EQ(translation[0], 0x0409);
+  EXPECT_EQ(translation[1], 1252);
+
+  EXPECT_EQ(VersionText(info, L"FileVersion"), L"1.0.0.0");
+  EXPECT_EQ(VersionText(info, L"ProductVersion"), L"1.0.0.0");
+  for (const wchar_t* other : {L"CompanyName", L"FileDescription", L"InternalName", L"LegalCopyright",
+                               L"OriginalFilename", L"ProductName", L"Comments", L"LegalTrademarks"}) {
+    EXPECT_EQ(VersionText(info, other), L"(none)") << "entry " << std::string(other, other + wcslen(other));
+  }
+}
+
+// The manifest asks for the common controls 6.0.0.0 and for no elevation.
+TEST(TovrandResources, ManifestAsksForCommonControlsSixAsInvoker) {
+  const std::string manifest = OwnResource(MAKEINTRESOURCEW(1), RT_MANIFEST);
+  ASSERT_FALSE(manifest.empty());
+  for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+                           "publicKeyToken=\"6595b64144ccf1df\"", "level=\"asInvoker\"", "uiAccess=\"false\""}) {
+    EXPECT_NE(manifest.find(part), std::string::npos) << part;
+  }
+}
+
+// The system takes the manifest: the process's activation context sends comctl32.dll to the
+// common controls assembly 6.0 in place of the system's own copy.
+TEST(TovrandResources, ManifestRedirectsTheCommonControls) {
+  ACTCTX_SECTION_KEYED_DATA found = {};
+  found.cbSize = sizeof found;
+  ASSERT_TRUE(FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, L"comctl32.dll",
+                                       &found));
+  HMODULE controls = LoadLibraryW(L"comctl32.dll");
+  ASSERT_NE(controls, nullptr);
+  wchar_t path[MAX_PATH];
+  const std::wstring loaded(path, GetModuleFileNameW(controls, path, MAX_PATH));
+  EXPECT_NE(loaded.find(L"\\winsxs\\"), std::wstring::npos) << std::string(loaded.begin(), loaded.end());
+}
+
+}  // namespace
