@@ -347,6 +347,10 @@ void TSkinFrame::Release() {
     const bool shown = isVisible() && !client->isHidden();
     const QPoint place = client->mapToGlobal(QPoint());
     QWidget* focus = client->focusWidget();
+    // The frame keeps pointing at its focused control until that control clears its focus here:
+    // made a window, the client no longer has the frame among its parents, and a control deleted
+    // later would leave the frame pointing at nothing.
+    if (focus) focus->clearFocus();
     client->setParent(clientParent_, clientFlags_);
     RestoreFonts(client);
     client->move(place);

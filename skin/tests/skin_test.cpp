@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "EventLoop.h"
-#include "Wine.h"
 #include "skindata.h"
 #include "skinframe.h"
 #include "ui_skintestform.h"
@@ -395,9 +394,6 @@ class TSkinTest : public QObject {
   }
 
   void focusOrderStaysTheForms() {
-    if (RunningUnderWine())
-      QSKIP("Under wine the process crashes while the closed plain window is deleted after its "
-            "Tab walk; the cause is not known yet");
     TTestForm plain(false);
     QVERIFY(ShowAndActivate(plain.form.get()));
     plain.Child("EditCardNum")->setFocus();
@@ -412,6 +408,16 @@ class TSkinTest : public QObject {
       QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     skin.Child("EditCardNum")->setFocus();
     QCOMPARE(TabWalk(skin.form.get(), 12), expected);
+
+    // Switched off, the skin hands the focus back with the window, and the frame, deleted later,
+    // keeps no hold on a control that is no longer inside it.
+    QWidget* focused = skin.form->focusWidget();
+    QVERIFY(focused);
+    const QPointer<TSkinFrame> frame = skin.Frame();
+    skin.ui.SkinData1->setActive(false);
+    QVERIFY(frame);
+    QCOMPARE(frame->focusWidget(), nullptr);
+    QCOMPARE(skin.form->focusWidget(), focused);
   }
 
   void everyWindowOrOnlyItsOwn_data() {
