@@ -43,7 +43,8 @@ TNativeExtents NativeExtentsOf(const QStyle& base) {
   frame.tabBarSize = QSize(100, 30);
   const QRect pages = base.subElementRect(QStyle::SE_TabWidgetTabContents, &frame);
 
-  return {base.pixelMetric(QStyle::PM_ScrollBarExtent), around.width(), around.height(), pages.left(), pages.top() - frame.tabBarSize.height(),
+  return {base.pixelMetric(QStyle::PM_ScrollBarExtent), around.width(), around.height(),
+          pages.left(), pages.top() - frame.tabBarSize.height(),
           frame.rect.right() - pages.right(), frame.rect.bottom() - pages.bottom()};
 }
 
