@@ -42,6 +42,16 @@ QHash<QWidget*, QFont> OwnFonts(QWidget* root) {
   return fonts;
 }
 
+// Gives each widget of the tree under `root` that inherits its font that font as its own: under a
+// style sheet Qt hands no font down, and such a control would show the application's font.
+void HoldInheritedFonts(QWidget* root) {
+  const auto hold = [](QWidget* w) {
+    if (!w->testAttribute(Qt::WA_SetFont)) w->setFont(w->font());
+  };
+  hold(root);
+  for (QWidget* w : root->findChildren<QWidget*>()) hold(w);
+}
+
 // The icon a frame shows for `client`: the client's own, else the application's.
 QIcon ShownIcon(const QWidget* client) {
   return client->testAttribute(Qt::WA_SetWindowIcon) ? client->windowIcon() : QApplication::windowIcon();
@@ -203,10 +213,11 @@ TSkinFrame::TSkinFrame(QWidget* client)
       titleBar_(new TSkinTitleBar(this)) {
   setObjectName(QStringLiteral("SkinFrame"));
   ownFonts_ = OwnFonts(client);
+  HoldInheritedFonts(client);
   auto* style = new TSkinStyle;
   style->setParent(this);
   setStyle(style);
-  setStyleSheet(SkinStyleSheet());
+  setStyleSheet(SkinStyleSheet(*style));
   setWindowTitle(client->windowTitle());
   if (client->testAttribute(Qt::WA_SetWindowIcon)) setWindowIcon(client->windowIcon());
   titleBar_->MinimizeButton()->setVisible(CanMinimize());
@@ -261,7 +272,7 @@ void TSkinFrame::setCaptionButtonHints(bool on) {
 
 void TSkinFrame::setSystemMenuSkinned(bool on) {
   systemMenu_.setProperty(SkinnedProperty, on ? QVariant(true) : QVariant());
-  systemMenu_.setStyleSheet(on ? SkinStyleSheet() : QString());
+  systemMenu_.setStyleSheet(on ? styleSheet() : QString());
 }
 
 bool TSkinFrame::CanMinimize() const {
@@ -336,13 +347,17 @@ void TSkinFrame::Release() {
     const bool shown = isVisible() && !client->isHidden();
     const QPoint place = client->mapToGlobal(QPoint());
     QWidget* focus = client->focusWidget();
+    // The frame keeps pointing at its focused control until that control clears its focus here:
+    // made a window, the client no longer has the frame among its parents, and a control deleted
+    // later would leave the frame pointing at nothing.
+    if (focus) focus->clearFocus();
     client->setParent(clientParent_, clientFlags_);
     RestoreFonts(client);
     client->move(place);
     if (focus) focus->setFocus();
     if (shown) client->show();
-    // Scroll areas laid out their bars with the skin's extent; out of the frame the bars have
-    // their native one again (17 px on Windows, 14 under the skin), so lay them out anew.
+    // Scroll areas laid out their bars under the skin's style sheet; out of the frame they lay
+    // them out anew under the desktop's style.
     for (QAbstractScrollArea* area : client->findChildren<QAbstractScrollArea*>()) {
       QEvent relayout(QEvent::StyleChange);
       QCoreApplication::sendEvent(area, &relayout);

@@ -18,6 +18,36 @@ QRect FocusRectOf(const QWidget* widget, const QRect& asked) {
   return asked;
 }
 
+// The extents the style `base` gives the parts that the skin's style sheet draws: a scroll bar's
+// breadth; with the tabs on top, the width and height a tab adds to its text, and where the pages
+// sit, inside the tab widget's edges and below its tab bar.
+struct TNativeExtents {
+  int ScrollBarExtent;
+  int TabAddsWidth, TabAddsHeight;
+  int PagesLeft, PagesTop, PagesRight, PagesBottom;
+};
+
+TNativeExtents NativeExtentsOf(const QStyle& base) {
+  // A tab of text alone measures its text plus what the style adds around it.
+  QStyleOptionTab tab;
+  tab.shape = QTabBar::RoundedNorth;
+  const QSize spaces(base.pixelMetric(QStyle::PM_TabBarTabHSpace, &tab),
+                     base.pixelMetric(QStyle::PM_TabBarTabVSpace, &tab));
+  const QSize around = base.sizeFromContents(QStyle::CT_TabBarTab, &tab, spaces);
+
+  // The pages of a tab widget with its tabs on top, within the widget and below the tab bar.
+  QStyleOptionTabWidgetFrame frame;
+  frame.shape = QTabBar::RoundedNorth;
+  frame.lineWidth = base.pixelMetric(QStyle::PM_DefaultFrameWidth);
+  frame.rect = QRect(0, 0, 400, 300);
+  frame.tabBarSize = QSize(100, 30);
+  const QRect pages = base.subElementRect(QStyle::SE_TabWidgetTabContents, &frame);
+
+  return {base.pixelMetric(QStyle::PM_ScrollBarExtent), around.width(), around.height(),
+          pages.left(), pages.top() - frame.tabBarSize.height(),
+          frame.rect.right() - pages.right(), frame.rect.bottom() - pages.bottom()};
+}
+
 }  // namespace
 
 TSkinStyle::TSkinStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
@@ -50,11 +80,19 @@ const TSkinMetrics& SkinMetrics() {
   return metrics;
 }
 
-const QString& SkinStyleSheet() {
+QString SkinStyleSheet(const QStyle& base) {
   // A light steel-blue look: gradient faces, thin blue-grey outlines, a darker blue for focus and
-  // for the default button. Rules for sub-controls keep the native extents (tab height, frame
-  // insets) so that pages and viewports do not change their size.
-  static const QString sheet = QStringLiteral(R"(
+  // for the default button. Rules for sub-controls keep the extents of the style beneath (scroll
+  // bar breadth, tab sizes, the pages' insets), so that tabs, pages and viewports keep their size
+  // and place.
+  const TNativeExtents native = NativeExtentsOf(base);
+  // A tab is its text, its padding, a 1 px border and a margin of 2 px above and -1 px right.
+  const int tabAcross = qMax(0, native.TabAddsWidth - 1);
+  const int tabDown = qMax(0, native.TabAddsHeight - 4);
+  // The pane's 1 px border overlaps the tabs' bottom edge by 1 px; the pages sit inside its padding.
+  const int paneShift = qMin(0, native.PagesTop) - 1;
+  const auto px = [](int n) { return QString::number(n) + QStringLiteral("px"); };
+  return QStringLiteral(R"(
 QPushButton[skinned="true"] {
   border: 1px solid #8497b0; border-radius: 3px;
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1,
@@ -85,8 +123,8 @@ QTextEdit[skinned="true"]:focus { border-color: #2f6db5; }
 QLineEdit[skinned="true"]:read-only { background: #f7f9fc; }
 
 QScrollBar[skinned="true"] { background: #edf1f6; border: none; margin: 0; }
-QScrollBar[skinned="true"]:vertical { width: 14px; border-left: 1px solid #d6dee8; }
-QScrollBar[skinned="true"]:horizontal { height: 14px; border-top: 1px solid #d6dee8; }
+QScrollBar[skinned="true"]:vertical { width: %10; border-left: 1px solid #d6dee8; }
+QScrollBar[skinned="true"]:horizontal { height: %10; border-top: 1px solid #d6dee8; }
 QScrollBar[skinned="true"]::handle {
   border: 1px solid #93a8c2; border-radius: 4px;
 }
@@ -116,11 +154,11 @@ QGroupBox[skinned="true"] {
 }
 
 QTabWidget[skinned="true"]::pane {
-  border: 1px solid #8aa0bb; padding: 0 1px 1px 1px; top: -1px; background: #f6f8fb;
+  border: 1px solid #8aa0bb; padding: %1 %2 %3 %4; top: %5; background: #f6f8fb;
 }
 QTabBar[skinned="true"]::tab {
   border: 1px solid #8aa0bb; border-top-left-radius: 4px; border-top-right-radius: 4px;
-  padding: 4px 11px 4px 12px; margin-top: 2px; margin-right: -1px;
+  padding: %6 %7 %8 %9; margin-top: 2px; margin-right: -1px;
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f7fb, stop:1 #d9e2ed);
 }
 QTabBar[skinned="true"]::tab:hover:!selected {
@@ -142,6 +180,8 @@ QMenu[skinned="true"]::item { padding: 4px 24px 4px 20px; background: transparen
 QMenu[skinned="true"]::item:selected { background: #2f6db5; color: #ffffff; }
 QMenu[skinned="true"]::item:disabled { color: #9aa6b5; }
 QMenu[skinned="true"]::separator { height: 1px; background: #c9d3df; margin: 3px 6px; }
-)");
-  return sheet;
+)")
+      .arg(px(qMax(0, native.PagesTop)), px(native.PagesRight - 1), px(native.PagesBottom - 1),
+           px(native.PagesLeft - 1), px(paneShift), px(tabDown / 2), px(tabAcross / 2),
+           px(tabDown - tabDown / 2), px(tabAcross - tabAcross / 2), px(native.ScrollBarExtent));
 }

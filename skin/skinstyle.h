@@ -23,10 +23,11 @@ struct TSkinMetrics {
 // The stored skin's frame and title bar.
 const TSkinMetrics& SkinMetrics();
 
-// The stored skin's style sheet. Its rules match only widgets that carry the dynamic property
-// `skinned` (set by TSkinData on the kinds it draws), so labels and excluded widgets keep their
-// look. It sets no fonts and no sizes that the window's fixed geometry would feel.
-const QString& SkinStyleSheet();
+// The stored skin's style sheet over the style `base`. Its rules match only widgets that carry the
+// dynamic property `skinned` (set by TSkinData on the kinds it draws), so labels and excluded
+// widgets keep their look. It sets no fonts, and no sizes that the window's fixed geometry would
+// feel: its tabs and pages take the extents that `base` gives them.
+QString SkinStyleSheet(const QStyle& base);
 
 // Name of the dynamic property that marks a widget as drawn by the skin.
 inline constexpr const char* SkinnedProperty = "skinned";

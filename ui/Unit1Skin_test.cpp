@@ -73,10 +73,6 @@ class TUnit1SkinTest : public QObject {
     QCOMPARE(form_->y(), frame->TitleBar()->geometry().bottom() + 1);
     QVERIFY((frame->geometry().center() - frame->screen()->availableGeometry().center()).manhattanLength() <= 2);
 
-#ifdef _WIN32
-    QSKIP("Known fault on Windows: the skin's tab and pane extents follow Fusion's, not the "
-          "windowsvista style's, so the pages sit 3 px lower");
-#endif
     // The same window without the skin: every control stands where it stands under the skin.
     TForm1 plain;
     SkinOf(plain)->setActive(false);

@@ -1,8 +1,12 @@
 // The skin on a small window shaped like the main window: settings from the window definition,
 // the look on and off, the frame and title bar, closing, minimizing, the system menu, focus.
 #include <QDialog>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QScreen>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
 #include <QWindow>
@@ -11,7 +15,6 @@
 #include <memory>
 
 #include "EventLoop.h"
-#include "Wine.h"
 #include "skindata.h"
 #include "skinframe.h"
 #include "ui_skintestform.h"
@@ -113,12 +116,8 @@ class TSkinTest : public QObject {
     const QRect desktop = frame->screen()->availableGeometry();
     QVERIFY((frame->geometry().center() - desktop.center()).manhattanLength() <= 2);
 
-#ifdef _WIN32
-    QSKIP("Known fault on Windows: the skin's tab and pane extents follow Fusion's, not the "
-          "windowsvista style's, so the pages sit 3 px lower");
-#endif
     // Both trees were built alike, so their widgets pair up in order, inner parts (viewports,
-    // scroll bars, the tab strip, the pages) included.
+    // scroll bars, the tab strip, the pages) included: each in its place and with its font.
     const QList<QWidget*> mine = skinned.form->findChildren<QWidget*>();
     const QList<QWidget*> theirs = plain.form->findChildren<QWidget*>();
     QCOMPARE(mine.size(), theirs.size());
@@ -126,7 +125,34 @@ class TSkinTest : public QObject {
       QCOMPARE(mine[i]->objectName(), theirs[i]->objectName());
       QCOMPARE(QRect(mine[i]->mapTo(skinned.form.get(), QPoint()), mine[i]->size()),
                QRect(theirs[i]->mapTo(plain.form.get(), QPoint()), theirs[i]->size()));
+      QCOMPARE(mine[i]->font().toString(), theirs[i]->font().toString());
     }
+  }
+
+  // Under the skin the tabs and pages keep the size and place that the style beneath gives them,
+  // whichever style the application has.
+  void tabsAndPagesKeepTheStylesExtents_data() {
+    QTest::addColumn<QString>("style");
+    QTest::newRow("fusion") << "fusion";
+    QTest::newRow("windows") << "windows";
+  }
+  void tabsAndPagesKeepTheStylesExtents() {
+    QFETCH(QString, style);
+    const QString desktopStyle = QApplication::style()->name();
+    const auto restoreStyle = qScopeGuard([&] { QApplication::setStyle(desktopStyle); });
+    QApplication::setStyle(style);
+    TTestForm plain(false);
+    TTestForm skinned(true);
+    QVERIFY(ShowAndActivate(plain.form.get()));
+    QVERIFY(ShowAndActivate(skinned.form.get()));
+    const auto places = [](const TTestForm& form) {
+      const auto* tabs = form.Child<QTabWidget>("PageControl1");
+      QList<QRect> rects{tabs->tabBar()->geometry()};
+      for (int i = 0; i < tabs->count(); ++i)
+        rects << tabs->tabBar()->tabRect(i) << QRect(tabs->widget(i)->mapTo(tabs, QPoint()), tabs->widget(i)->size());
+      return rects;
+    };
+    QCOMPARE(places(skinned), places(plain));
   }
 
   void skinDrawsItsKindsAndLeavesTheRest_data() {
@@ -178,10 +204,7 @@ class TSkinTest : public QObject {
     QVERIFY(ShowAndActivate(skin.form.get()));
     TSkinData* data = skin.ui.SkinData1;
     data->setSkinControls(data->SkinControls() & ~TSkinData::TSkinControls(TSkinData::xcButton));
-#ifdef _WIN32
-    QSKIP("Known fault on Windows: inside the skin's frame a control without a font of its own "
-          "shows the application font, not the form's");
-#endif
+    QCOMPARE(skin.Child("Button2")->font().toString(), plain.Child("Button2")->font().toString());
     QVERIFY(Look(skin.Child("Button2")) == Look(plain.Child("Button2")));
     QVERIFY(Look(skin.Child("EditCardNum")) != Look(plain.Child("EditCardNum")));
     data->setDisableTag(0);  // now every control here carries the excluding tag
@@ -371,9 +394,6 @@ class TSkinTest : public QObject {
   }
 
   void focusOrderStaysTheForms() {
-    if (RunningUnderWine())
-      QSKIP("Under wine the process crashes while the closed plain window is deleted after its "
-            "Tab walk; the cause is not known yet");
     TTestForm plain(false);
     QVERIFY(ShowAndActivate(plain.form.get()));
     plain.Child("EditCardNum")->setFocus();
@@ -388,6 +408,16 @@ class TSkinTest : public QObject {
       QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     skin.Child("EditCardNum")->setFocus();
     QCOMPARE(TabWalk(skin.form.get(), 12), expected);
+
+    // Switched off, the skin hands the focus back with the window, and the frame, deleted later,
+    // keeps no hold on a control that is no longer inside it.
+    QWidget* focused = skin.form->focusWidget();
+    QVERIFY(focused);
+    const QPointer<TSkinFrame> frame = skin.Frame();
+    skin.ui.SkinData1->setActive(false);
+    QVERIFY(frame);
+    QCOMPARE(frame->focusWidget(), nullptr);
+    QCOMPARE(skin.form->focusWidget(), focused);
   }
 
   void everyWindowOrOnlyItsOwn_data() {
