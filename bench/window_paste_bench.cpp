@@ -124,12 +124,3 @@ BENCHMARK(BM_RepaintWithText)->Arg(10'000'000)->Arg(kCardNumMaxLength)->Unit(ben
 BENCHMARK(BM_IdleWithText)->Arg(10'000'000)->Arg(kCardNumMaxLength)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char* argv[]) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -8,21 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "LineTable.h"
+
 namespace {
 
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 
-class TSmallTable : public lookup::TLineHolder {
- public:
-  std::size_t LineCount() const override { return lines_.size(); }
-  std::u16string_view LineAt(std::size_t index) const override { return lines_[index]; }
-
- private:
-  std::vector<std::u16string> lines_ = {u"110000\t北京市", u"110101\t北京市东城区"};
-};
-
-const TSmallTable kTable;
+const TLineTable kTable{u"110000\t北京市", u"110101\t北京市东城区"};
 
 // An input that hands out its bytes at most piece bytes per read, then ends, or fails with error.
 class TFakeInput : public cli::TInput {

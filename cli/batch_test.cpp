@@ -6,24 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "LineTable.h"
+
 namespace {
 
 using namespace std::string_view_literals;
 
 // A three-line table: enough to show a listed code, an unlisted one and a name with Han text.
-class TSmallTable : public lookup::TLineHolder {
- public:
-  std::size_t LineCount() const override { return lines_.size(); }
-  std::u16string_view LineAt(std::size_t index) const override { return lines_[index]; }
-
- private:
-  std::vector<std::u16string> lines_ = {u"110000\t北京市", u"110101\t北京市东城区", u"110105\t北京市朝阳区"};
-};
+const TLineTable kTable{u"110000\t北京市", u"110101\t北京市东城区", u"110105\t北京市朝阳区"};
 
 // One record reused for every line, as the tool does, so that nothing of a line leaks into the next.
 cli::TBatchRecord& Judged(std::string_view line) {
   static cli::TBatchRecord record;
-  cli::JudgeLine(line, TSmallTable{}, record);
+  cli::JudgeLine(line, kTable, record);
   return record;
 }
 

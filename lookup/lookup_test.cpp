@@ -1,4 +1,5 @@
 #include "lookup.h"
+#include "LineTable.h"
 
 #include <gtest/gtest.h>
 
@@ -102,22 +103,11 @@ TEST(LookUp, TakesAMegabyteOfText) {
   EXPECT_EQ(result[1], kInvalidLine);
 }
 
-// A holder of a few lines, for what the region table cannot show.
-class TFakeHolder final : public lookup::TLineHolder {
- public:
-  TFakeHolder(std::initializer_list<const char16_t*> lines) : lines_(lines.begin(), lines.end()) {}
-  std::size_t LineCount() const override { return lines_.size(); }
-  std::u16string_view LineAt(std::size_t index) const override { return lines_.at(index); }
-
- private:
-  std::vector<std::u16string> lines_;
-};
-
 // ASCII letters match whatever their case, but only the exact prefix is replaced, as often as it
 // occurs; other letters (Latin-1, full-width) are compared as they stand.
 TEST(LookUp, MatchesCaseBlindButReplacesExactly) {
-  const TFakeHolder holder{u"1\tabcdefxABCDEFabcdef", u"2\tABCDEF", u"3\tabcde", u"4\taBcDeF",
-                           u"5\t\u00E4bcdef", u"6\t\uFF41bcdef"};
+  const TLineTable holder{u"1\tabcdefxABCDEFabcdef", u"2\tABCDEF", u"3\tabcde", u"4\taBcDeF",
+                          u"5\t\u00E4bcdef", u"6\t\uFF41bcdef"};
   EXPECT_EQ(LookUp(u"abcdefgh", holder),
             (Lines{u"1\tabcdefghxABCDEFabcdefgh", u"2\tABCDEF", u"4\taBcDeF",
                    std::u16string(kInvalidLine)}));
@@ -127,7 +117,7 @@ TEST(LookUp, MatchesCaseBlindButReplacesExactly) {
 
 // Replacement goes left to right, resumes after the text it put in, and never overlaps.
 TEST(LookUp, ReplacesWithoutOverlapOrRescan) {
-  const TFakeHolder holder{u"x\taaaaaaaa", u"y\taaaaaaaaaaaa"};
+  const TLineTable holder{u"x\taaaaaaaa", u"y\taaaaaaaaaaaa"};
   EXPECT_EQ(LookUp(u"aaaaaaa", holder),
             (Lines{u"x\taaaaaaaaa", u"y\taaaaaaaaaaaaaa", std::u16string(kInvalidLine)}));
 }
@@ -141,7 +131,7 @@ TEST(LookUp, FindsTheKeyAtEveryPositionOfEveryLength) {
       std::u16string line(length, u'-');
       line.replace(at, key.size(), key);
       std::u16string cut(line.substr(0, at + key.size() - 1));
-      const TFakeHolder holder{line.c_str(), cut.c_str()};
+      const TLineTable holder{line.c_str(), cut.c_str()};
       EXPECT_EQ(LookUp(u"ab1cd2", holder), (Lines{line, std::u16string(kInvalidLine)}))
           << "length " << length << ", key at " << at;
     }
@@ -149,7 +139,7 @@ TEST(LookUp, FindsTheKeyAtEveryPositionOfEveryLength) {
 }
 
 TEST(LookUp, EmptyHolderListsNothing) {
-  const TFakeHolder holder{};
+  const TLineTable holder{};
   EXPECT_EQ(LookUp(u"1", holder), (Lines{std::u16string(kInvalidLine), std::u16string(kNotFoundLine)}));
 }
 
@@ -172,7 +162,7 @@ TEST(RegionNameOf, AnswersNothingForOtherTexts) {
 // The code of a line is the part before its TAB, whatever its length; a line without a TAB is
 // all code, with an empty name.
 TEST(RegionNameOf, ReadsTheCodeUpToTheTabInAnyHolder) {
-  const TFakeHolder holder{u"1\tone", u"11010", u"110101\tsix", u"1101011\tseven", u"110102"};
+  const TLineTable holder{u"1\tone", u"11010", u"110101\tsix", u"1101011\tseven", u"110102"};
   const std::pair<const char16_t*, std::optional<std::u16string_view>> cases[] = {
       {u"1", u"one"},   {u"11010", u""},     {u"110101", u"six"}, {u"1101011", u"seven"},
       {u"110102", u""}, {u"11", std::nullopt}, {u"1101", std::nullopt}, {u"110103", std::nullopt},

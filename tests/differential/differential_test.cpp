@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ascidnum.h"
+#include "LineTable.h"
 #include "lookup.h"
 #include "model.h"
 
@@ -222,17 +223,10 @@ TEST(DifferentialTest, LookupOverTheBuiltInTableFollowsTheRules) {
 
 // A table unlike the built-in one: Latin letters in both cases, a prefix standing several times in
 // one line, lines shorter than six units and lines long enough for several blocks of the search.
-class TLetterTable : public lookup::TLineHolder {
- public:
-  std::size_t LineCount() const override { return lines_.size(); }
-  std::u16string_view LineAt(std::size_t index) const override { return lines_[index]; }
-
- private:
-  std::vector<std::u16string> lines_ = {
+const TLineTable kLetterTable{
       u"ab",       u"aB1",        u"xX1x1X",    u"ABABAB",   u"abababab", u"\tx1\t",
       u"110101\tx", u"1x1x1x1x1x1x1x1x1x1x1x1x1x1x", u"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAb",
       u"z0123456789abcdefghijklmnopqrstuvwxyz", u"中x中X中x中X中x中X中x中X中x中X中x中X中x中X",
-  };
 };
 
 TEST(DifferentialTest, LookupOverLettersFollowsTheRules) {
@@ -244,7 +238,7 @@ TEST(DifferentialTest, LookupOverLettersFollowsTheRules) {
     for (std::size_t k = 0; k < length; ++k) text += u"aAbBxX1\t中z"[random() % 10];
     texts.push_back(text);
   }
-  EXPECT_EQ(LookupMismatches(texts, TLetterTable{}), 0u) << "of " << texts.size() / kLookupStride << " texts";
+  EXPECT_EQ(LookupMismatches(texts, kLetterTable), 0u) << "of " << texts.size() / kLookupStride << " texts";
 }
 
 }  // namespace
