@@ -7,7 +7,8 @@ FUZZ_TEST_SECONDS ?= 20
 CMAKE ?= cmake
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build build-sanitize build-fuzz fuzz run test bench install package windows-test clean
+.PHONY: all deps configure build build-sanitize build-fuzz fuzz run test bench install package windows-test \
+	format format-check clean
 
 all: build
 
@@ -41,10 +42,19 @@ run: configure
 	$(CMAKE) --build $(BUILD_DIR) --target tovrand
 	$(BUILD_DIR)/bin/tovrand
 
-test: build build-sanitize build-fuzz
+test: format-check build build-sanitize build-fuzz
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure
 	fuzz/run-fuzzers $(FUZZ_DIR) $(FUZZ_TEST_SECONDS)
+
+# The C++ sources laid out by .clang-format: `format` rewrites them, `format-check` fails on any
+# line that differs.
+CPP_SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
+format: deps
+	clang-format-14 -i $(CPP_SOURCES)
+
+format-check: deps
+	clang-format-14 --dry-run -Werror $(CPP_SOURCES)
 
 bench: build
 	$(CMAKE) --build $(BUILD_DIR) --target run-benchmarks

@@ -37,7 +37,8 @@ class THiDpiTest : public QObject {
     auto* image1 = form_.findChild<QLabel*>(QStringLiteral("Image1"));
     const QImage shown = image1->grab().toImage();
     QCOMPARE(shown.devicePixelRatio(), Ratio());
-    const QImage drawn(Ratio() == 1 ? QStringLiteral(":/ui/banner.png") : QStringLiteral(":/ui/banner@%1x.png").arg(Ratio()));
+    const QImage drawn(Ratio() == 1 ? QStringLiteral(":/ui/banner.png")
+                                    : QStringLiteral(":/ui/banner@%1x.png").arg(Ratio()));
     QCOMPARE(drawn.size(), QSize(466, 73) * Ratio());
     // The picture is one pixel wider than Image1: its last column stays out of sight.
     QCOMPARE(Pixels(shown), Pixels(drawn.copy(0, 0, 465 * Ratio(), 73 * Ratio())));

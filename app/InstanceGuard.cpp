@@ -82,7 +82,8 @@ void MakeFolders(const std::string& path) {
 }
 
 // Opens the folder for the lock file: XDG_RUNTIME_DIR when it is private, else the fallback
-// folder, made first when it is missing. Returns the folder's descriptor, or -1 when neither will do.
+// folder, made first when it is missing. Returns the folder's descriptor, or -1 when neither will
+// do.
 int OpenRuntimeFolder(const std::string& title, const TGuardEnvironment& environment) {
   const int folder = OpenPrivateFolder(environment.runtimeDir);
   if (folder >= 0) return folder;
@@ -120,22 +121,27 @@ TGuardResult LockWholeFile(int file) {
 }  // namespace
 
 TGuardEnvironment ReadGuardEnvironment() {
-  return {EnvironmentValue("XDG_RUNTIME_DIR"), EnvironmentValue("XDG_SESSION_ID"),
-          EnvironmentValue("WAYLAND_DISPLAY"), EnvironmentValue("DISPLAY"),
-          EnvironmentValue("XDG_STATE_HOME"), HomeFolder(), HostName()};
+  return {EnvironmentValue("XDG_RUNTIME_DIR"),
+          EnvironmentValue("XDG_SESSION_ID"),
+          EnvironmentValue("WAYLAND_DISPLAY"),
+          EnvironmentValue("DISPLAY"),
+          EnvironmentValue("XDG_STATE_HOME"),
+          HomeFolder(),
+          HostName()};
 }
 
 bool IsPlainKey(std::string_view text) {
   const auto isPlain = [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '_' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
   };
   return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), isPlain);
 }
 
 std::string CanonicalDisplay(std::string_view display) {
   const auto isDigits = [](std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
   const std::size_t colon = display.rfind(':');
   if (colon == std::string_view::npos) return "";
@@ -147,7 +153,8 @@ std::string CanonicalDisplay(std::string_view display) {
     number = number.substr(0, dot);
   }
   if (!isDigits(number)) return "";
-  number.remove_prefix(std::min(number.find_first_not_of('0'), number.size() - 1));  // "072" -> "72", "00" -> "0"
+  number.remove_prefix(
+      std::min(number.find_first_not_of('0'), number.size() - 1));  // "072" -> "72", "00" -> "0"
   if (host == "unix") host = {};
   return std::string(host) + ":" + std::string(number);
 }
@@ -167,7 +174,9 @@ std::string LockFileName(const std::string& title, const TGuardEnvironment& envi
 }
 
 std::string FallbackRuntimeFolder(const std::string& title, const TGuardEnvironment& environment) {
-  const auto isAbsolute = [](const std::string& path) { return !path.empty() && path.front() == '/'; };
+  const auto isAbsolute = [](const std::string& path) {
+    return !path.empty() && path.front() == '/';
+  };
   std::string stateFolder;
   if (isAbsolute(environment.stateHome))
     stateFolder = environment.stateHome;
@@ -175,7 +184,8 @@ std::string FallbackRuntimeFolder(const std::string& title, const TGuardEnvironm
     stateFolder = environment.home + "/.local/state";
   else
     return "";
-  const std::string name = IsPlainKey(environment.hostName) ? title + "-" + environment.hostName : title;
+  const std::string name =
+      IsPlainKey(environment.hostName) ? title + "-" + environment.hostName : title;
   return stateFolder + "/" + name;
 }
 

@@ -67,9 +67,11 @@ std::string FallbackRuntimeFolder(const std::string& title, const TGuardEnvironm
 
 // True when a folder with these properties is private to USERID: a directory owned by USERID
 // that neither its group nor others may write to.
-bool IsPrivateFolder(bool isDirectory, unsigned long ownerId, unsigned long mode, unsigned long userId);
+bool IsPrivateFolder(bool isDirectory, unsigned long ownerId, unsigned long mode,
+                     unsigned long userId);
 
-// The guard for TITLE with explicit environment values; AcquireInstanceGuard uses the process's own.
+// The guard for TITLE with explicit environment values; AcquireInstanceGuard uses the process's
+// own.
 TGuardResult AcquireInstanceGuardIn(const std::string& title, const TGuardEnvironment& environment);
 
 #endif

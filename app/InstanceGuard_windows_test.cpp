@@ -34,7 +34,9 @@ int TakeAndHold(const char* name) {
   if (result != TGuardResult::grHeld) return 0;
   char buffer[64];
   DWORD count = 0;
-  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &count, nullptr) && count > 0) continue;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &count, nullptr) &&
+         count > 0)
+    continue;
   return 0;
 }
 
@@ -52,7 +54,8 @@ constexpr DWORD HangLimitMs = 60000;
 // Waits up to HangLimitMs for PROCESS to end; returns its exit code, or STILL_ACTIVE.
 DWORD WaitForExit(HANDLE process) {
   DWORD code = STILL_ACTIVE;
-  if (WaitForSingleObject(process, HangLimitMs) == WAIT_OBJECT_0) GetExitCodeProcess(process, &code);
+  if (WaitForSingleObject(process, HangLimitMs) == WAIT_OBJECT_0)
+    GetExitCodeProcess(process, &code);
   return code;
 }
 
@@ -68,15 +71,16 @@ class GuardCopy {
     SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
 
     const std::wstring self = OwnPath();
-    std::wstring commandLine = L"\"" + self + L"\" --take " + std::wstring(name.begin(), name.end());
+    std::wstring commandLine =
+        L"\"" + self + L"\" --take " + std::wstring(name.begin(), name.end());
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = childInput;
     startup.hStdOutput = childOutput;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    const bool started = CreateProcessW(self.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                        &startup, &process_);
+    const bool started = CreateProcessW(self.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process_);
     CloseHandle(childInput);
     CloseHandle(childOutput);
     if (!started) return;
@@ -98,7 +102,8 @@ class GuardCopy {
   GuardCopy(const GuardCopy&) = delete;
   GuardCopy& operator=(const GuardCopy&) = delete;
 
-  // What the copy said it got: "held", "already running", "cannot create"; empty when it did not start.
+  // What the copy said it got: "held", "already running", "cannot create"; empty when it did not
+  // start.
   const std::string& answer() const { return answer_; }
   HANDLE process() const { return process_.hProcess; }
   DWORD id() const { return process_.dwProcessId; }
@@ -122,8 +127,8 @@ DWORD RunCommand(std::wstring commandLine) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process))
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
     return STILL_ACTIVE;
   const DWORD code = WaitForExit(process.hProcess);
   if (code == STILL_ACTIVE) TerminateProcess(process.hProcess, 1);
@@ -164,12 +169,8 @@ TEST_P(GuardEnds, SecondCopyIsTurnedAwayUntilTheHolderEnds) {
     EXPECT_EQ(WaitForExit(second.process()), 0u);
   }
   switch (GetParam()) {
-    case TEnd::endReturn:
-      holder.EndInput();
-      break;
-    case TEnd::endTerminateProcess:
-      ASSERT_TRUE(TerminateProcess(holder.process(), 9));
-      break;
+    case TEnd::endReturn: holder.EndInput(); break;
+    case TEnd::endTerminateProcess: ASSERT_TRUE(TerminateProcess(holder.process(), 9)); break;
     case TEnd::endTaskkill:
       ASSERT_EQ(RunCommand(L"taskkill.exe /F /PID " + std::to_wstring(holder.id())), 0u);
       break;
@@ -186,7 +187,9 @@ TEST_P(GuardEnds, SecondCopyIsTurnedAwayUntilTheHolderEnds) {
 
 std::string EndName(const testing::TestParamInfo<TEnd>& info) { return EndText(info.param); }
 INSTANTIATE_TEST_SUITE_P(InstanceGuardWindows, GuardEnds,
-                         testing::Values(TEnd::endReturn, TEnd::endTerminateProcess, TEnd::endTaskkill), EndName);
+                         testing::Values(TEnd::endReturn, TEnd::endTerminateProcess,
+                                         TEnd::endTaskkill),
+                         EndName);
 
 // The name carries no namespace prefix, so it lives in the session's own namespace: "Local\"
 // with the same name is the same guard, and another name in that namespace is another guard.

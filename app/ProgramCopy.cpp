@@ -17,20 +17,25 @@ extern char** environ;
 namespace {
 
 // The name part of "NAME=value".
-std::string VariableName(const std::string& variable) { return variable.substr(0, variable.find('=')); }
+std::string VariableName(const std::string& variable) {
+  return variable.substr(0, variable.find('='));
+}
 
 // This process's environment with VARIABLES put in place of the inherited ones of the same name;
 // of two VARIABLES with one name, the later counts.
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& variables) {
   const auto isSetIn = [](auto first, auto last, const std::string& name) {
-    return std::any_of(first, last, [&](const std::string& variable) { return VariableName(variable) == name; });
+    return std::any_of(first, last,
+                       [&](const std::string& variable) { return VariableName(variable) == name; });
   };
   std::vector<std::string> environment;
   for (char** inherited = environ; *inherited; ++inherited) {
-    if (!isSetIn(variables.begin(), variables.end(), VariableName(*inherited))) environment.emplace_back(*inherited);
+    if (!isSetIn(variables.begin(), variables.end(), VariableName(*inherited)))
+      environment.emplace_back(*inherited);
   }
   for (auto variable = variables.begin(); variable != variables.end(); ++variable) {
-    if (!isSetIn(variable + 1, variables.end(), VariableName(*variable))) environment.push_back(*variable);
+    if (!isSetIn(variable + 1, variables.end(), VariableName(*variable)))
+      environment.push_back(*variable);
   }
   return environment;
 }
@@ -66,8 +71,8 @@ pid_t StartProgramCopy(const std::string& program, const std::vector<std::string
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t child = -1;
-  const int failure = posix_spawn(&child, programPath.c_str(), &actions, nullptr, argumentPointers.data(),
-                                  environmentPointers.data());
+  const int failure = posix_spawn(&child, programPath.c_str(), &actions, nullptr,
+                                  argumentPointers.data(), environmentPointers.data());
   posix_spawn_file_actions_destroy(&actions);
   return failure == 0 ? child : -1;
 }
@@ -92,8 +97,8 @@ PrivateXServer::PrivateXServer() {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
-  const char* arguments[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0",
-                             "1280x1024x24", nullptr};
+  const char* arguments[] = {"Xvfb", "-displayfd",   "3",    "-nolisten", "tcp", "-screen",
+                             "0",    "1280x1024x24", nullptr};
   if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(arguments), environ) != 0)
     pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -115,8 +120,8 @@ ScreenWatcher::ScreenWatcher(const std::string& display)
   root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
   const uint32_t values[] = {UnpaintedColour, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
   xcb_generic_error_t* error = xcb_request_check(
-      connection_,
-      xcb_change_window_attributes_checked(connection_, root_, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values));
+      connection_, xcb_change_window_attributes_checked(
+                       connection_, root_, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values));
   xcb_clear_area(connection_, 0, root_, 0, 0, 0, 0);
   xcb_flush(connection_);
   ready_ = error == nullptr;
@@ -162,7 +167,8 @@ bool ScreenWatcher::WaitForPaint(xcb_window_t window) {
   const auto deadline = std::chrono::steady_clock::now() + XWaitLimit;
   while (std::chrono::steady_clock::now() < deadline) {
     xcb_get_image_reply_t* image = xcb_get_image_reply(
-        connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u), nullptr);
+        connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u),
+        nullptr);
     if (!image) return false;
     uint32_t pixel = 0;
     std::memcpy(&pixel, xcb_get_image_data(image),
@@ -190,6 +196,7 @@ void ScreenWatcher::RequestClose(xcb_window_t window) {
   message.type = Atom("WM_PROTOCOLS");
   message.data.data32[0] = Atom("WM_DELETE_WINDOW");
   message.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&message));
   xcb_flush(connection_);
 }

@@ -52,7 +52,8 @@ class ScreenWatcher {
 
   bool ready() const { return ready_; }
 
-  // Drops the events the server has sent so far; returns how many of them mapped a top-level window.
+  // Drops the events the server has sent so far; returns how many of them mapped a top-level
+  // window.
   int Discard();
 
   // Waits until a top-level window is mapped, at most XWaitLimit. Returns the window, or 0.

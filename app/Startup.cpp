@@ -20,7 +20,8 @@ QStringList QtTranslationFolders() {
 
 // Installs the translation `name`_<language>.qm for `locale` from `folder` into `installed`;
 // false when the folder has none for that language.
-bool Install(const QLocale& locale, const QString& name, const QString& folder, TTranslations& installed) {
+bool Install(const QLocale& locale, const QString& name, const QString& folder,
+             TTranslations& installed) {
   auto translator = std::make_unique<QTranslator>();
   if (!translator->load(locale, name, QStringLiteral("_"), folder)) return false;
   if (!QCoreApplication::installTranslator(translator.get())) return false;

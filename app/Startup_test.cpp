@@ -51,17 +51,22 @@ void TStartupTest::menusFollowTheLocale_data() {
   QTest::addColumn<QStringList>("memoMenu");
   QTest::addColumn<QStringList>("versionMenu");
   const QStringList englishSystemMenu{"Restore", "Move", "Size", "Minimize", "Maximize", "Close"};
-  const QStringList englishEditMenu{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"};
-  const QStringList englishMemoMenu{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"};
+  const QStringList englishEditMenu{"&Undo",  "&Redo",  "Cu&t",      "&Copy",
+                                    "&Paste", "Delete", "Select All"};
+  const QStringList englishMemoMenu{"&Undo",  "&Redo",  "Cu&t",      "&Copy",
+                                    "&Paste", "Delete", "Select All"};
   QTest::newRow("zh_CN") << QLocale(QLocale::Chinese, QLocale::China)
                          << QStringList{"还原", "移动", "大小", "最小化", "最大化", "关闭"}
-                         << QStringList{"撤消(&U)", "重做(&R)", "剪切(&T)", "复制(&C)", "粘贴(&P)", "删除", "全选"}
-                         << QStringList{"撤消(&U)", "重做(&R)", "剪切(&T)", "复制(&C)", "粘贴(&P)", "删除", "全选"}
+                         << QStringList{"撤消(&U)", "重做(&R)", "剪切(&T)", "复制(&C)",
+                                        "粘贴(&P)", "删除",     "全选"}
+                         << QStringList{"撤消(&U)", "重做(&R)", "剪切(&T)", "复制(&C)",
+                                        "粘贴(&P)", "删除",     "全选"}
                          << QStringList{"复制(&C)", "全选"};
   QTest::newRow("C") << QLocale::c() << englishSystemMenu << englishEditMenu << englishMemoMenu
                      << QStringList{"&Copy", "Select All"};
-  QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << englishSystemMenu << englishEditMenu
-                         << englishMemoMenu << QStringList{"&Copy", "Select All"};
+  QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << englishSystemMenu
+                         << englishEditMenu << englishMemoMenu
+                         << QStringList{"&Copy", "Select All"};
 }
 
 void TStartupTest::menusFollowTheLocale() {
@@ -77,10 +82,13 @@ void TStartupTest::menusFollowTheLocale() {
   QVERIFY(frame);
 
   QCOMPARE(EntryTexts(*frame->SystemMenu()), systemMenu);
-  QCOMPARE(frame->SystemMenu()->actions().constLast()->text().section(QLatin1Char('\t'), 1), QStringLiteral("Alt+F4"));
+  QCOMPARE(frame->SystemMenu()->actions().constLast()->text().section(QLatin1Char('\t'), 1),
+           QStringLiteral("Alt+F4"));
   QCOMPARE(ContextMenuTexts(form.findChild<QLineEdit*>(QStringLiteral("EditCardNum"))), editMenu);
-  QCOMPARE(ContextMenuTexts(form.findChild<QPlainTextEdit*>(QStringLiteral("Memo_show"))), memoMenu);
-  QCOMPARE(ContextMenuTexts(form.findChild<QLineEdit*>(QStringLiteral("Edit_Softver"))), versionMenu);
+  QCOMPARE(ContextMenuTexts(form.findChild<QPlainTextEdit*>(QStringLiteral("Memo_show"))),
+           memoMenu);
+  QCOMPARE(ContextMenuTexts(form.findChild<QLineEdit*>(QStringLiteral("Edit_Softver"))),
+           versionMenu);
 
   // The window's own texts and the title-bar hints are the same in every language.
   QCOMPARE(frame->windowTitle(), QStringLiteral("Veskaro"));

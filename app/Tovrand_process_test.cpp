@@ -155,7 +155,8 @@ TEST_F(TovrandProcess, SecondCopyEndsAtOnceWithoutWindowOrWord) {
 
 TEST_F(TovrandProcess, CommandLineChangesNothing) {
   // Qt would end at once on an unknown platform, or load a style sheet, if it saw these.
-  const size_t copy = Start("s1", {}, {"-platform", "no-such-platform", "-stylesheet", "/nonexistent"});
+  const size_t copy =
+      Start("s1", {}, {"-platform", "no-such-platform", "-stylesheet", "/nonexistent"});
   ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
   std::this_thread::sleep_for(300ms);  // time enough for Qt to fail on the platform, had it read it
   EXPECT_TRUE(IsRunning(copy)) << Output(copy);
@@ -174,7 +175,8 @@ TEST_F(TovrandProcess, CopiesStartedTogetherLeaveExactlyOne) {
   for (std::ptrdiff_t i = 0; i < Crowd; ++i)
     copies.push_back(Start("s1", {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display()}));
   const auto ended = [&] {
-    return std::count_if(copies.begin(), copies.end(), [&](size_t copy) { return !IsRunning(copy); });
+    return std::count_if(copies.begin(), copies.end(),
+                         [&](size_t copy) { return !IsRunning(copy); });
   };
   ASSERT_TRUE(WaitFor([&] { return ended() == Crowd - 1; })) << ended() << " ended";
   const xcb_window_t window = watcher.WaitForMap();
@@ -213,11 +215,18 @@ TEST_F(TovrandProcess, TwoLogonSessionsRunSideBySide) {
 TEST_F(TovrandProcess, NameThatCannotBeLockedEndsSilently) {
   const fs::path target = runtimeDir_ / "target";
   std::ofstream(target) << "not a lock\n";
-  const struct { const char* what; void (*make)(const fs::path& at, const fs::path& target); } obstacles[] = {
+  const struct {
+    const char* what;
+    void (*make)(const fs::path& at, const fs::path& target);
+  } obstacles[] = {
       {"directory", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }},
       {"FIFO", [](const fs::path& at, const fs::path&) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
-      {"symlink to a file", [](const fs::path& at, const fs::path& to) { fs::create_symlink(to, at); }},
-      {"dangling symlink", [](const fs::path& at, const fs::path& to) { fs::create_symlink(to.string() + ".none", at); }},
+      {"symlink to a file",
+       [](const fs::path& at, const fs::path& to) { fs::create_symlink(to, at); }},
+      {"dangling symlink",
+       [](const fs::path& at, const fs::path& to) {
+         fs::create_symlink(to.string() + ".none", at);
+       }},
   };
   for (const auto& obstacle : obstacles) {
     SCOPED_TRACE(obstacle.what);
@@ -229,7 +238,8 @@ TEST_F(TovrandProcess, NameThatCannotBeLockedEndsSilently) {
     EXPECT_FALSE(IsLockHeld(target));
     EXPECT_FALSE(fs::exists(target.string() + ".none"));
     std::ifstream kept(target);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), "not a lock\n");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()),
+              "not a lock\n");
   }
 }
 
@@ -249,7 +259,8 @@ TEST_F(TovrandProcess, RuntimeFolderWritableByOthersIsNotUsed) {
   EXPECT_TRUE(WaitFor([&] { return IsLockHeld(FallbackLockPath({"", "s1", "", ""})); }));
   EXPECT_TRUE(IsRunning(copy));
   EXPECT_FALSE(fs::exists(LockPath("s1")));
-  EXPECT_EQ(fs::status(FallbackLockPath({"", "s1", "", ""}).parent_path()).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(FallbackLockPath({"", "s1", "", ""}).parent_path()).permissions(),
+            fs::perms::owner_all);
 }
 
 // Without a session ID the display is the key: every spelling of one display is one guard.
@@ -258,7 +269,9 @@ TEST_F(TovrandProcess, SpellingsOfOneDisplayShareTheGuard) {
     return std::vector<std::string>{"WAYLAND_DISPLAY=", "DISPLAY=" + display};
   };
   const size_t first = Start("", onDisplay(":72"));
-  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(runtimeDir_ / LockFileName(Title, {"", "", "", ":72"})); }));
+  ASSERT_TRUE(WaitFor([&] {
+    return IsLockHeld(runtimeDir_ / LockFileName(Title, {"", "", "", ":72"}));
+  }));
   for (const char* spelling : {":72.0", "unix:72", "unix:72.0", ":072"}) {
     SCOPED_TRACE(spelling);
     const size_t copy = Start("", onDisplay(spelling));
@@ -269,7 +282,9 @@ TEST_F(TovrandProcess, SpellingsOfOneDisplayShareTheGuard) {
 
   // Another display is another guard.
   const size_t other = Start("", onDisplay(":73.0"));
-  EXPECT_TRUE(WaitFor([&] { return IsLockHeld(runtimeDir_ / LockFileName(Title, {"", "", "", ":73"})); }));
+  EXPECT_TRUE(WaitFor([&] {
+    return IsLockHeld(runtimeDir_ / LockFileName(Title, {"", "", "", ":73"}));
+  }));
   EXPECT_TRUE(IsRunning(other));
 }
 
@@ -292,13 +307,18 @@ TEST_F(TovrandProcess, SquattedPlaceInTmpDoesNotStopTheStart) {
   const fs::path squat = "/tmp/" + std::string(Title) + "-" + std::to_string(geteuid());
   const fs::path elsewhere = root_ / "elsewhere";
   fs::create_directory(elsewhere);
-  const struct { const char* what; void (*make)(const fs::path& at, const fs::path& target); } squats[] = {
-      {"folder open to all", [](const fs::path& at, const fs::path&) {
+  const struct {
+    const char* what;
+    void (*make)(const fs::path& at, const fs::path& target);
+  } squats[] = {
+      {"folder open to all",
+       [](const fs::path& at, const fs::path&) {
          fs::create_directory(at);
          fs::permissions(at, fs::perms::all);
        }},
       {"file", [](const fs::path& at, const fs::path&) { std::ofstream(at) << "taken\n"; }},
-      {"symlink", [](const fs::path& at, const fs::path& to) { fs::create_directory_symlink(to, at); }},
+      {"symlink",
+       [](const fs::path& at, const fs::path& to) { fs::create_directory_symlink(to, at); }},
       {"FIFO", [](const fs::path& at, const fs::path&) { ASSERT_EQ(mkfifo(at.c_str(), 0666), 0); }},
   };
   for (const auto& squatting : squats) {

@@ -42,9 +42,10 @@ TEST(TovrandResources, MainIconHasItsSixImages) {
   for (WORD i = 0; i < count; ++i) {
     const auto* entry = reinterpret_cast<const TIconGroupEntry*>(group.data() + 6) + i;
     images.emplace(entry->width, entry->height, entry->bitCount);
-    EXPECT_FALSE(OwnResource(MAKEINTRESOURCEW(entry->id), RT_ICON).empty()) << "image " << entry->id;
+    EXPECT_FALSE(OwnResource(MAKEINTRESOURCEW(entry->id), RT_ICON).empty())
+        << "image " << entry->id;
   }
-  const std::set<std::tuple<int, int, int>> expected = {{16, 16, 4},  {20, 20, 4}, {24, 24, 4},
+  const std::set<std::tuple<int, int, int>> expected = {{16, 16, 4}, {20, 20, 4}, {24, 24, 4},
                                                         {16, 16, 8}, {20, 20, 8}, {24, 24, 8}};
   EXPECT_EQ(count, 6);
   EXPECT_EQ(images, expected);
@@ -86,17 +87,19 @@ TEST(TovrandResources, VersionResourceIsOnePointZero) {
   EXPECT_EQ(fixed->dwFileType, DWORD(VFT_APP));
 
   WORD* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                             &length));
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &length));
   ASSERT_EQ(length, 4u);
   EXPECT_EQ(translation[0], 0x0409);
   EXPECT_EQ(translation[1], 1252);
 
   EXPECT_EQ(VersionText(info, L"FileVersion"), L"1.0.0.0");
   EXPECT_EQ(VersionText(info, L"ProductVersion"), L"1.0.0.0");
-  for (const wchar_t* other : {L"CompanyName", L"FileDescription", L"InternalName", L"LegalCopyright",
-                               L"OriginalFilename", L"ProductName", L"Comments", L"LegalTrademarks"}) {
-    EXPECT_EQ(VersionText(info, other), L"(none)") << "entry " << std::string(other, other + wcslen(other));
+  for (const wchar_t* other :
+       {L"CompanyName", L"FileDescription", L"InternalName", L"LegalCopyright", L"OriginalFilename",
+        L"ProductName", L"Comments", L"LegalTrademarks"}) {
+    EXPECT_EQ(VersionText(info, other), L"(none)")
+        << "entry " << std::string(other, other + wcslen(other));
   }
 }
 
@@ -104,8 +107,9 @@ TEST(TovrandResources, VersionResourceIsOnePointZero) {
 TEST(TovrandResources, ManifestAsksForCommonControlsSixAsInvoker) {
   const std::string manifest = OwnResource(MAKEINTRESOURCEW(1), RT_MANIFEST);
   ASSERT_FALSE(manifest.empty());
-  for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
-                           "publicKeyToken=\"6595b64144ccf1df\"", "level=\"asInvoker\"", "uiAccess=\"false\""}) {
+  for (const char* part :
+       {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+        "publicKeyToken=\"6595b64144ccf1df\"", "level=\"asInvoker\"", "uiAccess=\"false\""}) {
     EXPECT_NE(manifest.find(part), std::string::npos) << part;
   }
 }
@@ -115,13 +119,14 @@ TEST(TovrandResources, ManifestAsksForCommonControlsSixAsInvoker) {
 TEST(TovrandResources, ManifestRedirectsTheCommonControls) {
   ACTCTX_SECTION_KEYED_DATA found = {};
   found.cbSize = sizeof found;
-  ASSERT_TRUE(FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, L"comctl32.dll",
-                                       &found));
+  ASSERT_TRUE(FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION,
+                                       L"comctl32.dll", &found));
   HMODULE controls = LoadLibraryW(L"comctl32.dll");
   ASSERT_NE(controls, nullptr);
   wchar_t path[MAX_PATH];
   const std::wstring loaded(path, GetModuleFileNameW(controls, path, MAX_PATH));
-  EXPECT_NE(loaded.find(L"\\winsxs\\"), std::wstring::npos) << std::string(loaded.begin(), loaded.end());
+  EXPECT_NE(loaded.find(L"\\winsxs\\"), std::wstring::npos)
+      << std::string(loaded.begin(), loaded.end());
 }
 
 }  // namespace

@@ -104,7 +104,9 @@ double ChildrenCpuSeconds() {
 #else
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+  };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 #endif
 }
@@ -139,7 +141,10 @@ void BM_BatchJsonMillionLinesWithProgress(benchmark::State& state) {
 
 BENCHMARK(BM_BatchJsonMillionLines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_BatchTsvMillionLines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_BatchJsonMillionLinesWithProgress)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_BatchJsonMillionLinesWithProgress)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 #ifndef _WIN32
 // The peak resident memory in KiB of the running process pid, from its status (Linux); -1 when
@@ -192,7 +197,8 @@ long PeakKiBOverPipe(void (*feed)(int fd), std::size_t records) {
   close(input[1]);
   close(output[0]);
   int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
     return -1;
   }
   return peakKiB;
@@ -233,9 +239,13 @@ void BM_BatchPeakMemory(benchmark::State& state, void (*feed)(int fd), std::size
 }
 
 BENCHMARK_CAPTURE(BM_BatchPeakMemory, one_line_of_1_GiB, FeedOneLineOf1GiB, 1)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK_CAPTURE(BM_BatchPeakMemory, ten_million_lines, FeedTenMillionLines, 10 * kLineCount)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 #endif
 
 }  // namespace

@@ -12,14 +12,15 @@ namespace {
 // value as width decimal digits with leading zeros: Digits(7, 3) == u"007".
 std::u16string Digits(int value, int width) {
   std::u16string digits(width, u'0');
-  for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char16_t>(u'0' + value % 10);
+  for (int i = width - 1; i >= 0; --i, value /= 10)
+    digits[i] = static_cast<char16_t>(u'0' + value % 10);
   return digits;
 }
 
 // Region code, birth date (year written with yearWidth digits) and three sequence digits.
 std::u16string NumberBody(std::mt19937& random, int yearWidth) {
-  const std::u16string_view line =
-      regiontable::LineAt(std::uniform_int_distribution<std::size_t>(0, regiontable::LineCount() - 1)(random));
+  const std::u16string_view line = regiontable::LineAt(
+      std::uniform_int_distribution<std::size_t>(0, regiontable::LineCount() - 1)(random));
   const int year = std::uniform_int_distribution<int>(1940, 2010)(random);
   const int month = std::uniform_int_distribution<int>(1, 12)(random);
   const int day = std::uniform_int_distribution<int>(1, 28)(random);
@@ -50,9 +51,18 @@ std::u16string Valid15(std::mt19937& random) {
 
 std::u16string Garbage(std::mt19937& random) {
   static const std::u16string kGarbage[] = {
-      u"", u"110101", u"hello world", u"11010519491231002X ", u" 110101800101001",
-      u"１１０１０１８００１０１００１", u"北京市东城区", u"1101011990030700", u"N/A",
-      u"11010119901307001X", u"110101199002300015", u"ID: 110101199003070011",
+      u"",
+      u"110101",
+      u"hello world",
+      u"11010519491231002X ",
+      u" 110101800101001",
+      u"１１０１０１８００１０１００１",
+      u"北京市东城区",
+      u"1101011990030700",
+      u"N/A",
+      u"11010119901307001X",
+      u"110101199002300015",
+      u"ID: 110101199003070011",
   };
   return kGarbage[std::uniform_int_distribution<std::size_t>(0, std::size(kGarbage) - 1)(random)];
 }

@@ -92,7 +92,8 @@ class RunningCopy {
 
   // True once the copy holds its single-instance guard, waiting at most WaitLimit.
   bool WaitForGuard() const {
-    const std::string lock = (runtimeDir_ / LockFileName("Veskaro", {"", "bench", "", ""})).string();
+    const std::string lock =
+        (runtimeDir_ / LockFileName("Veskaro", {"", "bench", "", ""})).string();
     const auto deadline = Clock::now() + WaitLimit;
     while (!IsLockHeld(lock)) {
       if (Clock::now() > deadline) return false;
@@ -105,7 +106,8 @@ class RunningCopy {
   double ProcessorSeconds() const {
     double nanoseconds = 0;
     std::error_code ignored;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ignored)) {
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ignored)) {
       std::ifstream schedstat(task.path() / "schedstat");
       double onProcessor = 0;
       if (schedstat >> onProcessor) nanoseconds += onProcessor;
@@ -150,22 +152,29 @@ void BM_ProgramStartToWindowPainted(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     processorSeconds += copy.ProcessorSeconds();
   }
-  state.counters["mapped_ms"] = benchmark::Counter(mappedSeconds * 1000, benchmark::Counter::kAvgIterations);
-  state.counters["cpu_ms"] = benchmark::Counter(processorSeconds * 1000, benchmark::Counter::kAvgIterations);
+  state.counters["mapped_ms"] =
+      benchmark::Counter(mappedSeconds * 1000, benchmark::Counter::kAvgIterations);
+  state.counters["cpu_ms"] =
+      benchmark::Counter(processorSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ProgramStartToWindowPainted)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramStartToWindowPainted)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RunningWindowMemory(benchmark::State& state) {
   const PrivateXServer server;
   for (auto _ : state) {
     const RunningCopy offscreen("offscreen", "");
-    if (!offscreen.started() || !offscreen.WaitForGuard()) return state.SkipWithError("the offscreen copy did not start");
+    if (!offscreen.started() || !offscreen.WaitForGuard())
+      return state.SkipWithError("the offscreen copy did not start");
     std::this_thread::sleep_for(SettleTime);
     state.counters["offscreen_MiB"] = offscreen.ResidentMiB();
     if (server.display().empty()) continue;
     ScreenWatcher watcher(server.display());
     const RunningCopy onX("xcb", server.display());
-    if (!watcher.ready() || !onX.started() || !watcher.WaitForMap()) return state.SkipWithError("no window on Xvfb");
+    if (!watcher.ready() || !onX.started() || !watcher.WaitForMap())
+      return state.SkipWithError("no window on Xvfb");
     std::this_thread::sleep_for(SettleTime);
     state.counters["xvfb_MiB"] = onX.ResidentMiB();
   }

@@ -22,10 +22,13 @@ void WindowLookUp(benchmark::State& state, const QString& typedText, int expecte
     button1->click();
     QApplication::processEvents();
   }
-  if (memoShow->document()->blockCount() != expectedLines) state.SkipWithError("wrong number of result lines");
+  if (memoShow->document()->blockCount() != expectedLines)
+    state.SkipWithError("wrong number of result lines");
 }
 
-void BM_WindowLookUpDigit1(benchmark::State& state) { WindowLookUp(state, QStringLiteral("1"), 2210); }
+void BM_WindowLookUpDigit1(benchmark::State& state) {
+  WindowLookUp(state, QStringLiteral("1"), 2210);
+}
 void BM_WindowLookUpNumber18(benchmark::State& state) {
   WindowLookUp(state, QStringLiteral("11010119900307803X"), 2);
 }

@@ -6,7 +6,8 @@
 // BM_RepaintWithText: one whole repaint of the window with the text and its results in place.
 //   Goal: under 100 ms.
 // BM_IdleWithText: the event loop runs for a second with the focus (and the blinking caret) in the
-//   field (a plain event loop, as the program runs); the counter cpu_percent is the processor time used over that second. Goal: under 1 %.
+//   field (a plain event loop, as the program runs); the counter cpu_percent is the processor time
+//   used over that second. Goal: under 1 %.
 //
 // The texts start with "内蒙古自治区", the six characters that most table lines share but one
 // (118 lines), so each listed line carries the whole text; the argument is the text's length:
@@ -119,8 +120,21 @@ void BM_IdleWithText(benchmark::State& state) {
   SetCounters(state, shown);
 }
 
-BENCHMARK(BM_PasteAndQuery)->Arg(10'000'000)->Arg(kCardNumMaxLength)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RepaintWithText)->Arg(10'000'000)->Arg(kCardNumMaxLength)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_IdleWithText)->Arg(10'000'000)->Arg(kCardNumMaxLength)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PasteAndQuery)
+    ->Arg(10'000'000)
+    ->Arg(kCardNumMaxLength)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RepaintWithText)
+    ->Arg(10'000'000)
+    ->Arg(kCardNumMaxLength)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_IdleWithText)
+    ->Arg(10'000'000)
+    ->Arg(kCardNumMaxLength)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 }  // namespace

@@ -141,7 +141,8 @@ std::string_view ChecksumName(ascidnum::TChecksumRst checksum) noexcept {
 
 void AppendInteger(std::string& out, double wholeNumber) {
   char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(wholeNumber)).ptr;
+  const auto end =
+      std::to_chars(digits, digits + sizeof digits, static_cast<long long>(wholeNumber)).ptr;
   out.append(digits, end);
 }
 
@@ -304,7 +305,8 @@ void AppendJsonRecord(std::string& out, const TBatchRecord& record) {
 }
 
 std::string_view TsvHeader() noexcept {
-  return "text\tvalid\ttype\tregion_code\tregion\tbirth_date\tbirth_day\tsex\tchecksum\tupgraded\terror"
+  return "text\tvalid\ttype\tregion_code\tregion\tbirth_date\tbirth_"
+         "day\tsex\tchecksum\tupgraded\terror"
          "\treason\texpected_check\n";
 }
 
@@ -321,8 +323,10 @@ void TLongLineRecord::Begin(std::string& out, bool json) {
 }
 
 std::size_t TLongLineRecord::Append(std::string& out, std::string_view bytes, bool lineEnds) {
-  // A piece that ends where a sequence starts is escaped and tested as it would be in the whole line.
-  const std::string_view piece = bytes.substr(0, bytes.size() - (lineEnds ? 0 : UnfinishedSequenceLength(bytes)));
+  // A piece that ends where a sequence starts is escaped and tested as it would be in the whole
+  // line.
+  const std::string_view piece =
+      bytes.substr(0, bytes.size() - (lineEnds ? 0 : UnfinishedSequenceLength(bytes)));
   if (utf8Error_.empty()) {
     const std::size_t errorAt = unicode::DecodeUtf8(piece, decoded_);
     if (errorAt != unicode::kDecodedWhole) utf8Error_ = InvalidUtf8Error(length_ + errorAt);

@@ -11,15 +11,16 @@ namespace cli {
 
 // What the batch finds out about one input line.
 struct TBatchRecord {
-  std::string_view line;         // the line's bytes, without its line end
-  std::string error;             // why the line is no text, e.g. "invalid UTF-8 at byte 3"; else empty
-  std::u16string text;           // the line as UTF-16 text, when it is text
-  bool valid = false;            // the line is a well-formed identity number
-  ascidnum::TIDNumInfo info;     // its fields, when valid
-  bool regionFound = false;      // when valid: the table has its region code
-  std::string region;            // then the UTF-8 place name of that code
-  std::string_view reason;       // when not valid: "encoding", "length", "characters", "date" or "checksum"
-  char expectedCheck = 0;        // when the reason is "checksum": the check character that would be right
+  std::string_view line;      // the line's bytes, without its line end
+  std::string error;          // why the line is no text, e.g. "invalid UTF-8 at byte 3"; else empty
+  std::u16string text;        // the line as UTF-16 text, when it is text
+  bool valid = false;         // the line is a well-formed identity number
+  ascidnum::TIDNumInfo info;  // its fields, when valid
+  bool regionFound = false;   // when valid: the table has its region code
+  std::string region;         // then the UTF-8 place name of that code
+  std::string_view
+      reason;  // when not valid: "encoding", "length", "characters", "date" or "checksum"
+  char expectedCheck = 0;  // when the reason is "checksum": the check character that would be right
 };
 
 // Judges one line into record, overwriting it but keeping its storage for the next line: decodes
@@ -36,7 +37,8 @@ void AppendJsonString(std::string& out, std::string_view bytes);
 
 // Appends bytes as one TSV cell that a TAB or line break inside cannot split: the backslash, TAB,
 // CR and LF become \\ \t \r \n, every other byte of a control character and every byte that starts
-// no UTF-8 sequence becomes \xHH; other UTF-8 is copied. AppendTsvCell(out, "a\tb\xFF") appends "a\\tb\\xFF".
+// no UTF-8 sequence becomes \xHH; other UTF-8 is copied. AppendTsvCell(out, "a\tb\xFF") appends
+// "a\\tb\\xFF".
 void AppendTsvCell(std::string& out, std::string_view bytes);
 
 // Appends the record as one JSON object and an LF, for example
@@ -69,7 +71,8 @@ class TLongLineRecord {
   // Ends the record. cutShort: a read error ended the line before its end, which the record says.
   void End(std::string& out, bool cutShort);
 
-  // Why the bytes so far are no text, as TBatchRecord::error for a whole line; empty while they are.
+  // Why the bytes so far are no text, as TBatchRecord::error for a whole line; empty while they
+  // are.
   const std::string& Error() const noexcept { return utf8Error_; }
 
  private:

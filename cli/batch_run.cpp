@@ -59,7 +59,8 @@ std::string Duration(std::uint64_t seconds) {
 
 }  // namespace
 
-std::string ProgressLine(std::uint64_t bytesDone, std::uint64_t totalBytes, std::uint64_t lines, double seconds) {
+std::string ProgressLine(std::uint64_t bytesDone, std::uint64_t totalBytes, std::uint64_t lines,
+                         double seconds) {
   std::string line = ByteCount(bytesDone);
   if (totalBytes > 0) {
     const std::uint64_t percent = std::min<std::uint64_t>(100, bytesDone * 100 / totalBytes);
@@ -68,7 +69,8 @@ std::string ProgressLine(std::uint64_t bytesDone, std::uint64_t totalBytes, std:
   if (seconds <= 0) return line;
   line += ", " + LineRate(static_cast<double>(lines) / seconds);
   if (totalBytes > bytesDone && bytesDone > 0) {
-    const double left = static_cast<double>(totalBytes - bytesDone) * seconds / static_cast<double>(bytesDone);
+    const double left =
+        static_cast<double>(totalBytes - bytesDone) * seconds / static_cast<double>(bytesDone);
     line += ", " + Duration(static_cast<std::uint64_t>(left + 0.5)) + " left";
   }
   return line;
@@ -84,7 +86,8 @@ void TMessages::Say(std::string_view message) {
 }
 
 void TMessages::ShowProgress(std::string_view line) {
-  // Blanks cover what is left of a longer display before; plain CR and blanks work on every terminal.
+  // Blanks cover what is left of a longer display before; plain CR and blanks work on every
+  // terminal.
   std::string shown = "\r";
   shown += line;
   if (line.size() < progressWidth_) shown.append(progressWidth_ - line.size(), ' ');
@@ -117,7 +120,8 @@ int TBufferedOutput::ExitStatus() const noexcept {
   return failure_ == EPIPE ? kExitOutputClosed : kExitWriteFailed;
 }
 
-TBatchRun::TBatchRun(const TBatchOptions& options, const lookup::TLineHolder& table, TSink& out, TSink& err)
+TBatchRun::TBatchRun(const TBatchOptions& options, const lookup::TLineHolder& table, TSink& out,
+                     TSink& err)
     : options_(options),
       table_(table),
       messages_(err),
@@ -130,7 +134,8 @@ TBatchRun::TBatchRun(const TBatchOptions& options, const lookup::TLineHolder& ta
   if (!options_.json && options_.header) out_.Buffer() += TsvHeader();
 }
 
-void TBatchRun::WriteRecord(std::string_view line, const std::string& name, std::size_t lineNumber) {
+void TBatchRun::WriteRecord(std::string_view line, const std::string& name,
+                            std::size_t lineNumber) {
   JudgeLine(line, table_, record_);
   if (options_.json) {
     AppendJsonRecord(out_.Buffer(), record_);
@@ -161,10 +166,10 @@ void TBatchRun::ShowProgressWhenDue() {
 }
 
 void TBatchRun::Check(TInput& in, const std::string& name) {
-  std::size_t filled = 0;      // bytes in buffer_, from the start of the line still to come
+  std::size_t filled = 0;  // bytes in buffer_, from the start of the line still to come
   std::size_t lineNumber = 0;
-  bool atStart = true;         // a byte-order mark may still come
-  bool inLongLine = false;     // the bytes in buffer_ continue a long line whose record is begun
+  bool atStart = true;      // a byte-order mark may still come
+  bool inLongLine = false;  // the bytes in buffer_ continue a long line whose record is begun
   const auto onLine = [&](std::string_view line) {
     if (out_.Stopped()) return;
     ++lineNumber;
@@ -207,7 +212,9 @@ void TBatchRun::Check(TInput& in, const std::string& name) {
     std::size_t used = 0;
     if (atStart) {
       // A read may bring fewer bytes than a mark has: wait for enough to tell.
-      if (!atEnd && data.size() < kByteOrderMark.size() && kByteOrderMark.substr(0, data.size()) == data) continue;
+      if (!atEnd && data.size() < kByteOrderMark.size() &&
+          kByteOrderMark.substr(0, data.size()) == data)
+        continue;
       used = ByteOrderMarkLength(data);
       atStart = false;
     }

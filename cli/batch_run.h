@@ -19,10 +19,11 @@ inline constexpr std::string_view kProgramName = "tovrand-lookup";
 
 // Exit statuses; when several apply, the highest wins.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitBadText = 1;          // a line or TEXT is not valid UTF-8
-inline constexpr int kExitUsageOrRead = 2;      // wrong command line, or a FILE could not be read
-inline constexpr int kExitWriteFailed = 3;      // the output could not be written
-inline constexpr int kExitOutputClosed = 141;   // the output's reader has gone: a SIGPIPE death's status
+inline constexpr int kExitBadText = 1;      // a line or TEXT is not valid UTF-8
+inline constexpr int kExitUsageOrRead = 2;  // wrong command line, or a FILE could not be read
+inline constexpr int kExitWriteFailed = 3;  // the output could not be written
+inline constexpr int kExitOutputClosed =
+    141;  // the output's reader has gone: a SIGPIPE death's status
 
 // What one read of an input gives.
 struct TReadResult {
@@ -96,11 +97,12 @@ class TBufferedOutput {
 };
 
 struct TBatchOptions {
-  bool json = false;                  // JSON lines instead of TSV
-  bool header = true;                 // TSV: the header line first
-  bool progress = false;              // show the progress display on standard error
-  std::uint64_t totalBytes = 0;       // the bytes of all inputs together, for the display; 0: not known
-  std::size_t readSize = std::size_t{1} << 20;  // bytes read at once; a longer line is never held whole
+  bool json = false;             // JSON lines instead of TSV
+  bool header = true;            // TSV: the header line first
+  bool progress = false;         // show the progress display on standard error
+  std::uint64_t totalBytes = 0;  // the bytes of all inputs together, for the display; 0: not known
+  std::size_t readSize = std::size_t{1}
+                         << 20;  // bytes read at once; a longer line is never held whole
   std::size_t outputChunk = TBufferedOutput::kChunk;
 };
 
@@ -141,6 +143,7 @@ class TBatchRun {
 // The progress display: bytes done, of the total when it is known, lines per second and, with a
 // total, the time left at that pace. ProgressLine(300 << 20, 1200 << 20, 6'000'000, 2.0) ==
 // "300.0 MiB of 1.2 GiB (25 %), 3.0 M lines/s, 0:06 left".
-std::string ProgressLine(std::uint64_t bytesDone, std::uint64_t totalBytes, std::uint64_t lines, double seconds);
+std::string ProgressLine(std::uint64_t bytesDone, std::uint64_t totalBytes, std::uint64_t lines,
+                         double seconds);
 
 }  // namespace cli

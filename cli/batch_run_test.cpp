@@ -88,15 +88,17 @@ cli::TBatchOptions Options(bool json, std::size_t readSize = std::size_t{1} << 2
 std::string LongLinesInput() {
   const std::string sevens(200, '7');
   std::string mixed;
-  for (int i = 0; i < 12; ++i) mixed += "中\xF0\x9F\x98\x80" "a\t\"\\\xC2\x85\x01\r";
-  return "\xEF\xBB\xBF" + sevens + "\n" +
-         "110101000101120\r\n" +
-         mixed + "\r\n" +
-         sevens + "\xE4\xB8" "a" + sevens + "\xFF\n" +  // bad bytes far into a long line
-         std::string(63, '1') + "\r\r\n" +
-         "11010519491231002X\n" +
-         "\xE4\xB8\xAD" + std::string(150, 'x') + "\xE4\xB8\n" +  // cut short at its end
-         sevens + "\r";  // last line, no LF: its CR is part of it
+  for (int i = 0; i < 12; ++i)
+    mixed +=
+        "中\xF0\x9F\x98\x80"
+        "a\t\"\\\xC2\x85\x01\r";
+  return "\xEF\xBB\xBF" + sevens + "\n" + "110101000101120\r\n" + mixed + "\r\n" + sevens +
+         "\xE4\xB8"
+         "a" +
+         sevens + "\xFF\n" +  // bad bytes far into a long line
+         std::string(63, '1') + "\r\r\n" + "11010519491231002X\n" + "\xE4\xB8\xAD" +
+         std::string(150, 'x') + "\xE4\xB8\n" +  // cut short at its end
+         sevens + "\r";                          // last line, no LF: its CR is part of it
 }
 
 TEST(BatchRun, LongLinesGiveTheSameRecordsStreamedAsWhole) {
@@ -104,12 +106,13 @@ TEST(BatchRun, LongLinesGiveTheSameRecordsStreamedAsWhole) {
   for (const bool json : {true, false}) {
     const TRunResult whole = RunOver(input, Options(json), input.size());
     ASSERT_EQ(std::count(whole.out.begin(), whole.out.end(), '\n'), json ? 8 : 9);
-    ASSERT_NE(whole.err.find("in.txt:4: invalid UTF-8 at byte 201"), std::string::npos) << whole.err;
+    ASSERT_NE(whole.err.find("in.txt:4: invalid UTF-8 at byte 201"), std::string::npos)
+        << whole.err;
     for (const std::size_t readSize : {64, 65, 67, 100, 129}) {
       for (const std::size_t piece : {1, 3, 64, 1000}) {
         const TRunResult streamed = RunOver(input, Options(json, readSize), piece);
-        const std::string what = "json " + std::to_string(json) + ", buffer " + std::to_string(readSize) +
-                                 ", pieces of " + std::to_string(piece);
+        const std::string what = "json " + std::to_string(json) + ", buffer " +
+                                 std::to_string(readSize) + ", pieces of " + std::to_string(piece);
         EXPECT_EQ(streamed.out, whole.out) << what;
         EXPECT_EQ(streamed.err, whole.err) << what;
         EXPECT_EQ(streamed.status, 1) << what;
@@ -134,20 +137,24 @@ TEST(BatchRun, AReadErrorJudgesNoPartialLine) {
   EXPECT_EQ(run.Finish(), cli::kExitUsageOrRead);
 
   const std::string record15 =
-      "{\"text\":\"110101000101120\",\"valid\":true,\"type\":\"idnum15\",\"region_code\":\"110101\","
-      "\"region\":\"北京市东城区\",\"birth_date\":\"1900-01-01\",\"birth_day\":2,\"sex\":\"female\","
+      "{\"text\":\"110101000101120\",\"valid\":true,\"type\":\"idnum15\",\"region_code\":"
+      "\"110101\","
+      "\"region\":\"北京市东城区\",\"birth_date\":\"1900-01-01\",\"birth_day\":2,\"sex\":"
+      "\"female\","
       "\"checksum\":\"none\",\"upgraded\":\"110101190001011201\"}\n";
-  EXPECT_EQ(out.written, record15 +
-                             "{\"text\":\"" + std::string(100, '7') +  // what came before the fault
-                             "\",\"valid\":false,\"error\":\"cut short by a read error\",\"reason\":\"length\"}\n" +
-                             "{\"text\":\"\xEF\xBF\xBD" + std::string(99, '7') +  // no text already
-                             "\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 1\",\"reason\":\"encoding\"}\n" +
-                             record15);
+  EXPECT_EQ(
+      out.written,
+      record15 + "{\"text\":\"" + std::string(100, '7') +  // what came before the fault
+          "\",\"valid\":false,\"error\":\"cut short by a read error\",\"reason\":\"length\"}\n" +
+          "{\"text\":\"\xEF\xBF\xBD" + std::string(99, '7') +  // no text already
+          "\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 1\",\"reason\":\"encoding\"}\n" +
+          record15);
   const std::string readError = std::strerror(EIO);
   EXPECT_EQ(err.written, "tovrand-lookup: cannot read short.txt: " + readError +
                              "\ntovrand-lookup: cannot read long.txt: " + readError +
                              "\ntovrand-lookup: bad.txt:1: invalid UTF-8 at byte 1"
-                             "\ntovrand-lookup: cannot read bad.txt: " + readError + "\n");
+                             "\ntovrand-lookup: cannot read bad.txt: " +
+                             readError + "\n");
 }
 
 TEST(BatchRun, AFailedWriteStopsTheRunAtOnce) {
@@ -157,7 +164,8 @@ TEST(BatchRun, AFailedWriteStopsTheRunAtOnce) {
     std::string err;
   };
   const Case cases[] = {
-      {ENOSPC, cli::kExitWriteFailed, "tovrand-lookup: cannot write the output: "s + std::strerror(ENOSPC) + "\n"},
+      {ENOSPC, cli::kExitWriteFailed,
+       "tovrand-lookup: cannot write the output: "s + std::strerror(ENOSPC) + "\n"},
       {EPIPE, cli::kExitOutputClosed, ""},  // the reader has gone: quiet, as a filter in a pipe
   };
   std::string input;
@@ -203,7 +211,8 @@ TEST(BatchRun, WritesOutWhatItHasBeforeAReadThatWouldWait) {
     cli::TBatchRun run(options, kTable, out, err);
     TFakeInput in("110101000101120\n110101000101120\n", 16);
     in.wouldWait = wouldWait;
-    // Checks one line per read; the second read finds the first record written only when it would wait.
+    // Checks one line per read; the second read finds the first record written only when it would
+    // wait.
     run.Check(in, "slow");
     const std::size_t writesBeforeFinish = static_cast<std::size_t>(out.writes);
     EXPECT_EQ(run.Finish(), cli::kExitOk);
@@ -228,7 +237,11 @@ TEST(Messages, AMessageErasesTheProgressDisplay) {
   messages.ShowProgress("a");
   messages.Say("m");
   messages.EraseProgress();
-  EXPECT_EQ(err.written, "\rabc" "\ra  " "\r   \r" "tovrand-lookup: m\n");
+  EXPECT_EQ(err.written,
+            "\rabc"
+            "\ra  "
+            "\r   \r"
+            "tovrand-lookup: m\n");
 }
 
 TEST(ProgressLine, BytesRateAndTimeLeft) {
@@ -241,7 +254,8 @@ TEST(ProgressLine, BytesRateAndTimeLeft) {
       {0, 0, 0, 0, "0 B"},
       {512, 0, 10, 1.0, "512 B, 10 lines/s"},
       {1536, 3072, 1500, 1.0, "1.5 KiB of 3.0 KiB (50 %), 1.5 k lines/s, 0:01 left"},
-      {300u << 20, 1200u << 20, 6'000'000, 2.0, "300.0 MiB of 1.2 GiB (25 %), 3.0 M lines/s, 0:06 left"},
+      {300u << 20, 1200u << 20, 6'000'000, 2.0,
+       "300.0 MiB of 1.2 GiB (25 %), 3.0 M lines/s, 0:06 left"},
       {1u << 30, 4ull << 30, 1000, 3600, "1.0 GiB of 4.0 GiB (25 %), 0 lines/s, 3:00:00 left"},
       {1u << 20, 1u << 20, 90'000, 0.5, "1.0 MiB of 1.0 MiB (100 %), 180.0 k lines/s"},
       {0, 1u << 20, 0, 0.25, "0 B of 1.0 MiB (0 %), 0 lines/s"},

@@ -15,7 +15,8 @@ using namespace std::string_view_literals;
 // A three-line table: enough to show a listed code, an unlisted one and a name with Han text.
 const TLineTable kTable{u"110000\t北京市", u"110101\t北京市东城区", u"110105\t北京市朝阳区"};
 
-// One record reused for every line, as the tool does, so that nothing of a line leaks into the next.
+// One record reused for every line, as the tool does, so that nothing of a line leaks into the
+// next.
 cli::TBatchRecord& Judged(std::string_view line) {
   static cli::TBatchRecord record;
   cli::JudgeLine(line, kTable, record);
@@ -47,19 +48,23 @@ const RecordCase kRecordCases[] = {
      "\"checksum\":\"none\",\"upgraded\":\"110101190001011201\"}\n"sv,
      "110101000101120\ttrue\tidnum15\t110101\t北京市东城区\t1900-01-01\t2\tfemale\tnone\t110101190001011201\t\t\t\n"sv},
     {"11010519491231002x"sv,
-     "{\"text\":\"11010519491231002x\",\"valid\":true,\"type\":\"idnum18\",\"region_code\":\"110105\","
-     "\"region\":\"北京市朝阳区\",\"birth_date\":\"1949-12-31\",\"birth_day\":18263,\"sex\":\"female\","
+     "{\"text\":\"11010519491231002x\",\"valid\":true,\"type\":\"idnum18\",\"region_code\":"
+     "\"110105\","
+     "\"region\":\"北京市朝阳区\",\"birth_date\":\"1949-12-31\",\"birth_day\":18263,\"sex\":"
+     "\"female\","
      "\"checksum\":\"correct\"}\n"sv,
      "11010519491231002x\ttrue\tidnum18\t110105\t北京市朝阳区\t1949-12-31\t18263\tfemale\tcorrect\t\t\t\t\n"sv},
     {"000000000101010014"sv,
-     "{\"text\":\"000000000101010014\",\"valid\":true,\"type\":\"idnum18\",\"region_code\":\"000000\","
+     "{\"text\":\"000000000101010014\",\"valid\":true,\"type\":\"idnum18\",\"region_code\":"
+     "\"000000\","
      "\"region\":null,\"birth_date\":\"0001-01-01\",\"birth_day\":-693593,\"sex\":\"male\","
      "\"checksum\":\"correct\"}\n"sv,
      "000000000101010014\ttrue\tidnum18\t000000\t\t0001-01-01\t-693593\tmale\tcorrect\t\t\t\t\n"sv},
     {"11010519491231002X "sv,
      "{\"text\":\"11010519491231002X \",\"valid\":false,\"reason\":\"length\"}\n"sv,
      "11010519491231002X \tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n"sv},
-    {""sv, "{\"text\":\"\",\"valid\":false,\"reason\":\"length\"}\n"sv, "\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n"sv},
+    {""sv, "{\"text\":\"\",\"valid\":false,\"reason\":\"length\"}\n"sv,
+     "\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n"sv},
     {"1101051949123100\t2X"sv,
      "{\"text\":\"1101051949123100\\t2X\",\"valid\":false,\"reason\":\"length\"}\n"sv,
      "1101051949123100\\t2X\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n"sv},
@@ -87,12 +92,16 @@ const RecordCase kRecordCases[] = {
     {"\0\xC2\x85\xC2\xA0\xE4\xB8\xAD\xF0\x9F\x98\x80"sv,
      "{\"text\":\"\\u0000\\u0085\xC2\xA0\xE4\xB8\xAD\xF0\x9F\x98\x80\",\"valid\":false,\"reason\":\"length\"}\n"sv,
      "\\x00\\xC2\\x85\xC2\xA0\xE4\xB8\xAD\xF0\x9F\x98\x80\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n"sv},
-    {"1\xFF\xC0\x80" "2"sv,
-     "{\"text\":\"1\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "2\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 2\","
+    {"1\xFF\xC0\x80"
+     "2"sv,
+     "{\"text\":\"1\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+     "2\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 2\","
      "\"reason\":\"encoding\"}\n"sv,
-     "1\\xFF\\xC0\\x80" "2\tfalse\t\t\t\t\t\t\t\t\tinvalid UTF-8 at byte 2\tencoding\t\n"sv},
+     "1\\xFF\\xC0\\x80"
+     "2\tfalse\t\t\t\t\t\t\t\t\tinvalid UTF-8 at byte 2\tencoding\t\n"sv},
     {"11010119800229301\xE6"sv,
-     "{\"text\":\"11010119800229301\xEF\xBF\xBD\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 18\","
+     "{\"text\":\"11010119800229301\xEF\xBF\xBD\",\"valid\":false,\"error\":\"invalid UTF-8 at "
+     "byte 18\","
      "\"reason\":\"encoding\"}\n"sv,
      "11010119800229301\\xE6\tfalse\t\t\t\t\t\t\t\t\tinvalid UTF-8 at byte 18\tencoding\t\n"sv},
 };
@@ -106,7 +115,9 @@ TEST(BatchRecord, JsonAndTsvOfEachKindOfLine) {
 }
 
 TEST(BatchRecord, TsvLinesHaveTheHeadersColumnCount) {
-  const auto columnsOf = [](std::string_view line) { return std::count(line.begin(), line.end(), '\t') + 1; };
+  const auto columnsOf = [](std::string_view line) {
+    return std::count(line.begin(), line.end(), '\t') + 1;
+  };
   const auto header = cli::TsvHeader();
   ASSERT_EQ(header.back(), '\n');
   for (const RecordCase& c : kRecordCases) {

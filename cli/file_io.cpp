@@ -26,7 +26,8 @@ TFileInput::TFileInput(int fd) : fd_(fd), regular_(RegularFileSize(fd).has_value
 TReadResult TFileInput::Read(char* buffer, std::size_t size) {
   for (;;) {
 #ifdef _WIN32
-    const int count = _read(fd_, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+    const int count =
+        _read(fd_, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
 #else
     const ssize_t count = read(fd_, buffer, size);
 #endif
@@ -42,7 +43,8 @@ bool TFileInput::WouldWait() {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
   const DWORD type = GetFileType(handle);
   DWORD available = 0;
-  if (type == FILE_TYPE_PIPE) return PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) && available == 0;
+  if (type == FILE_TYPE_PIPE)
+    return PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) && available == 0;
   return type == FILE_TYPE_CHAR;
 #else
   pollfd ready{fd_, POLLIN, 0};
@@ -53,7 +55,8 @@ bool TFileInput::WouldWait() {
 int TFileSink::Write(std::string_view bytes) {
   while (!bytes.empty()) {
 #ifdef _WIN32
-    const int count = _write(fd_, bytes.data(), static_cast<unsigned>(std::min<std::size_t>(bytes.size(), INT_MAX)));
+    const int count = _write(fd_, bytes.data(),
+                             static_cast<unsigned>(std::min<std::size_t>(bytes.size(), INT_MAX)));
 #else
     const ssize_t count = write(fd_, bytes.data(), bytes.size());
 #endif

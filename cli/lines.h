@@ -35,7 +35,8 @@ std::size_t ForEachLine(std::string_view data, bool atEnd, OnLine&& onLine) {
 // no part of that line. ByteOrderMarkLength("\xEF\xBB\xBF" "1\n") == 3.
 inline std::size_t ByteOrderMarkLength(std::string_view data) noexcept {
   constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-  return data.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark ? kUtf8ByteOrderMark.size() : 0;
+  return data.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark ? kUtf8ByteOrderMark.size()
+                                                                         : 0;
 }
 
 }  // namespace cli

@@ -12,7 +12,8 @@ using namespace std::string_view_literals;
 
 std::vector<std::string> LinesOf(std::string_view data) {
   std::vector<std::string> lines;
-  const std::size_t used = cli::ForEachLine(data, true, [&](std::string_view line) { lines.emplace_back(line); });
+  const std::size_t used =
+      cli::ForEachLine(data, true, [&](std::string_view line) { lines.emplace_back(line); });
   EXPECT_EQ(used, data.size());
   return lines;
 }
@@ -53,21 +54,27 @@ TEST(ForEachLine, PiecesGiveTheSameLinesAsTheWhole) {
     for (std::size_t at = 0; at < data.size(); at += piece) {
       pending += data.substr(at, piece);
       const bool atEnd = at + piece >= data.size();
-      pending.erase(0, cli::ForEachLine(pending, atEnd, [&](std::string_view line) { lines.emplace_back(line); }));
+      pending.erase(0, cli::ForEachLine(pending, atEnd,
+                                        [&](std::string_view line) { lines.emplace_back(line); }));
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"1", "22", "", "333", "4444"})) << "pieces of " << piece;
+    EXPECT_EQ(lines, (std::vector<std::string>{"1", "22", "", "333", "4444"}))
+        << "pieces of " << piece;
     EXPECT_TRUE(pending.empty());
   }
 }
 
 TEST(ForEachLine, KeepsTheUnfinishedLineWhenNotAtTheEnd) {
   std::vector<std::string> lines;
-  EXPECT_EQ(cli::ForEachLine("a\nbc\r", false, [&](std::string_view line) { lines.emplace_back(line); }), 2u);
+  EXPECT_EQ(
+      cli::ForEachLine("a\nbc\r", false, [&](std::string_view line) { lines.emplace_back(line); }),
+      2u);
   EXPECT_EQ(lines, std::vector<std::string>{"a"});
 }
 
 TEST(ByteOrderMarkLength, OnlyAWholeMarkAtTheStart) {
-  EXPECT_EQ(cli::ByteOrderMarkLength("\xEF\xBB\xBF" "1\n"), 3u);
+  EXPECT_EQ(cli::ByteOrderMarkLength("\xEF\xBB\xBF"
+                                     "1\n"),
+            3u);
   EXPECT_EQ(cli::ByteOrderMarkLength("\xEF\xBB\xBF"), 3u);
   for (std::string_view data : {""sv, "1\xEF\xBB\xBF"sv, "\xEF\xBB"sv, "\xEF\xBB\xBE"sv}) {
     EXPECT_EQ(cli::ByteOrderMarkLength(data), 0u) << testing::PrintToString(std::string(data));

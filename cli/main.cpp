@@ -13,7 +13,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
+#include <windows.h>  // before the headers that need its types
+
 #include <shellapi.h>
 #endif
 
@@ -36,29 +37,38 @@ constexpr const char* kUsage =
     "  or:  tovrand-lookup --batch [--json] [--no-header] [--progress|--no-progress] [FILE...]\n"
     "\n"
     "With TEXTs: prints the lookup result for each TEXT, the region-table lines that contain its\n"
-    "first six characters (with those replaced by the whole TEXT), then whether the TEXT is a valid\n"
-    "identity number, then a not-found line when no region line was listed. An empty line separates\n"
+    "first six characters (with those replaced by the whole TEXT), then whether the TEXT is a "
+    "valid\n"
+    "identity number, then a not-found line when no region line was listed. An empty line "
+    "separates\n"
     "the blocks of several TEXTs. Use -- before a TEXT that starts with '-'.\n"
     "\n"
     "With --batch: checks every line of the FILEs (standard input when there is none, or for '-')\n"
-    "as one identity number and prints one record per line, in order: tab-separated columns under a\n"
-    "header line, or with --json one JSON object per line. A line ends at LF; one CR before the LF\n"
+    "as one identity number and prints one record per line, in order: tab-separated columns under "
+    "a\n"
+    "header line, or with --json one JSON object per line. A line ends at LF; one CR before the "
+    "LF\n"
     "is dropped; blanks are kept. A UTF-8 byte-order mark at the start of an input is skipped.\n"
     "  TSV columns: text valid type region_code region birth_date birth_day sex checksum upgraded\n"
     "  error reason expected_check\n"
     "  In a TSV cell \\\\ \\t \\r \\n and \\xHH stand for a backslash, TAB, CR, LF and any other\n"
     "  control or non-UTF-8 byte.\n"
     "  An invalid line has a reason, the first that applies in this order: encoding (not valid\n"
-    "  UTF-8), length (not 15 or 18 characters), characters (a non-digit where a digit belongs, or a\n"
-    "  check character other than 0-9, X, x), date (no real calendar date), checksum (a wrong check\n"
-    "  character; expected_check then holds the right one). JSON has these keys only where they apply.\n"
+    "  UTF-8), length (not 15 or 18 characters), characters (a non-digit where a digit belongs, or "
+    "a\n"
+    "  check character other than 0-9, X, x), date (no real calendar date), checksum (a wrong "
+    "check\n"
+    "  character; expected_check then holds the right one). JSON has these keys only where they "
+    "apply.\n"
     "\n"
     "Options:\n"
     "  --batch        check lines of FILEs or standard input\n"
     "  --json         with --batch: write JSON lines instead of TSV\n"
-    "  --no-header    with --batch: leave out the TSV header line, as for the parts of a split run\n"
+    "  --no-header    with --batch: leave out the TSV header line, as for the parts of a split "
+    "run\n"
     "  --progress     with --batch: show progress on standard error even when it is no terminal\n"
-    "  --no-progress  with --batch: never show progress; by default it shows when standard error is\n"
+    "  --no-progress  with --batch: never show progress; by default it shows when standard error "
+    "is\n"
     "                 a terminal and every input is a regular file\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and the region table's edition and exit\n"
@@ -71,20 +81,22 @@ constexpr const char* kUsage =
     "  The region of one number, and whether it is valid:\n"
     "    $ tovrand-lookup 11010119900307803X\n"
     "  How many valid numbers come from each region:\n"
-    "    $ tovrand-lookup --batch --json numbers.txt | jq -r 'select(.valid) | .region' | sort | uniq -c\n"
+    "    $ tovrand-lookup --batch --json numbers.txt | jq -r 'select(.valid) | .region' | sort | "
+    "uniq -c\n"
     "  A big file checked in shards on every core, the records in input order:\n"
-    "    $ parallel --pipepart -a numbers.txt --block 50M -k tovrand-lookup --batch --json > records.jsonl\n";
+    "    $ parallel --pipepart -a numbers.txt --block 50M -k tovrand-lookup --batch --json > "
+    "records.jsonl\n";
 
 // What --version prints: the version of the tool and the edition of its built-in table.
-constexpr const char* kVersion =
-    "tovrand-lookup (Veskaro) " TOVRAND_VERSION "\n"
-    "Region table: GB/T 2260 codes as in force at the end of 1998.\n";
+constexpr const char* kVersion = "tovrand-lookup (Veskaro) " TOVRAND_VERSION
+                                 "\n"
+                                 "Region table: GB/T 2260 codes as in force at the end of 1998.\n";
 
 // One command-line argument: its bytes for options, file names and messages, and its text.
 struct TArgument {
-  std::string bytes;                        // as the system passes it: raw bytes, or UTF-8 on Windows
-  std::u16string text;                      // as UTF-16 text
-  std::size_t errorAt = unicode::kDecodedWhole; // where the bytes stop being UTF-8, if they do
+  std::string bytes;    // as the system passes it: raw bytes, or UTF-8 on Windows
+  std::u16string text;  // as UTF-16 text
+  std::size_t errorAt = unicode::kDecodedWhole;  // where the bytes stop being UTF-8, if they do
 };
 
 // The program's arguments after its name. On Windows they come from the wide command line, so
@@ -133,7 +145,8 @@ int RunBatch(const std::vector<TArgument>& files, const TBatchRequest& request) 
   // The display needs a total to say how far the run is, so by itself it comes for files only.
   bool allRegular = true;
   for (const TArgument& input : inputs) {
-    const auto size = IsStandardInput(input) ? cli::RegularFileSize(0) : cli::RegularFileSize(input.bytes, input.text);
+    const auto size = IsStandardInput(input) ? cli::RegularFileSize(0)
+                                             : cli::RegularFileSize(input.bytes, input.text);
     allRegular = allRegular && size.has_value();
     options.totalBytes += size.value_or(0);
   }
@@ -249,7 +262,8 @@ int main(int argc, char** argv) {
   }
   const std::vector<TArgument> operands(arguments.begin() + firstOperand, arguments.end());
 
-  if (!batch && !batchOnlyOption.empty()) return UsageError(batchOnlyOption + " works only with --batch");
+  if (!batch && !batchOnlyOption.empty())
+    return UsageError(batchOnlyOption + " works only with --batch");
   if (batch) return RunBatch(operands, request);
   if (operands.empty()) return UsageError("no TEXT given");
   return RunLookUp(operands);

@@ -2,8 +2,8 @@
 // and checks the exact standard output, what standard error says and the exit status.
 #include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,7 +109,8 @@ TRun RunTool(const std::vector<std::string>& arguments, const std::string& stdin
 const std::string kInput =
     "110101000101120\r\n"
     "11010519491231002X\n"
-    "1\xFF" "2\r\n"
+    "1\xFF"
+    "2\r\n"
     "\r\n"
     " 1\t2 \n"
     "a\0b\n"s
@@ -119,21 +120,28 @@ const std::string kInputJson =
     "{\"text\":\"110101000101120\",\"valid\":true,\"type\":\"idnum15\",\"region_code\":\"110101\","
     "\"region\":\"北京市东城区\",\"birth_date\":\"1900-01-01\",\"birth_day\":2,\"sex\":\"female\","
     "\"checksum\":\"none\",\"upgraded\":\"110101190001011201\"}\n"
-    "{\"text\":\"11010519491231002X\",\"valid\":true,\"type\":\"idnum18\",\"region_code\":\"110105\","
-    "\"region\":\"北京市朝阳区\",\"birth_date\":\"1949-12-31\",\"birth_day\":18263,\"sex\":\"female\","
+    "{\"text\":\"11010519491231002X\",\"valid\":true,\"type\":\"idnum18\",\"region_code\":"
+    "\"110105\","
+    "\"region\":\"北京市朝阳区\",\"birth_date\":\"1949-12-31\",\"birth_day\":18263,\"sex\":"
+    "\"female\","
     "\"checksum\":\"correct\"}\n"
-    "{\"text\":\"1\xEF\xBF\xBD" "2\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 2\",\"reason\":\"encoding\"}\n"
+    "{\"text\":\"1\xEF\xBF\xBD"
+    "2\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 2\",\"reason\":\"encoding\"}\n"
     "{\"text\":\"\",\"valid\":false,\"reason\":\"length\"}\n"
     "{\"text\":\" 1\\t2 \",\"valid\":false,\"reason\":\"length\"}\n"
     "{\"text\":\"a\\u0000b\",\"valid\":false,\"reason\":\"length\"}\n"
-    "{\"text\":\"000000200002291232\",\"valid\":true,\"type\":\"idnum18\",\"region_code\":\"000000\","
+    "{\"text\":\"000000200002291232\",\"valid\":true,\"type\":\"idnum18\",\"region_code\":"
+    "\"000000\","
     "\"region\":null,\"birth_date\":\"2000-02-29\",\"birth_day\":36585,\"sex\":\"male\","
     "\"checksum\":\"correct\"}\n";
 
 const std::string kInputTsv =
-    "text\tvalid\ttype\tregion_code\tregion\tbirth_date\tbirth_day\tsex\tchecksum\tupgraded\terror\treason\texpected_check\n"
-    "110101000101120\ttrue\tidnum15\t110101\t北京市东城区\t1900-01-01\t2\tfemale\tnone\t110101190001011201\t\t\t\n"
-    "11010519491231002X\ttrue\tidnum18\t110105\t北京市朝阳区\t1949-12-31\t18263\tfemale\tcorrect\t\t\t\t\n"
+    "text\tvalid\ttype\tregion_code\tregion\tbirth_date\tbirth_"
+    "day\tsex\tchecksum\tupgraded\terror\treason\texpected_check\n"
+    "110101000101120\ttrue\tidnum15\t110101\t北京市东城区\t1900-01-"
+    "01\t2\tfemale\tnone\t110101190001011201\t\t\t\n"
+    "11010519491231002X\ttrue\tidnum18\t110105\t北京市朝阳区\t1949-12-"
+    "31\t18263\tfemale\tcorrect\t\t\t\t\n"
     "1\\xFF2\tfalse\t\t\t\t\t\t\t\t\tinvalid UTF-8 at byte 2\tencoding\t\n"
     "\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n"
     " 1\\t2 \tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n"
@@ -155,11 +163,12 @@ TEST(TovrandLookupBatch, JudgesEveryLineAndReportsBadBytesAndUnreadableFiles) {
 
   // JSON from files: the unreadable one is named and skipped, the rest still read; status 2 wins.
   run = RunTool({"--batch", "--json", input, missing, second});
-  EXPECT_EQ(run.out, kInputJson +
-                         "{\"text\":\"440106900307441\",\"valid\":true,\"type\":\"idnum15\","
-                         "\"region_code\":\"440106\",\"region\":\"广东省广州市天河区\",\"birth_date\":"
-                         "\"1990-03-07\",\"birth_day\":32939,\"sex\":\"male\",\"checksum\":\"none\","
-                         "\"upgraded\":\"440106199003074416\"}\n");
+  EXPECT_EQ(run.out,
+            kInputJson +
+                "{\"text\":\"440106900307441\",\"valid\":true,\"type\":\"idnum15\","
+                "\"region_code\":\"440106\",\"region\":\"广东省广州市天河区\",\"birth_date\":"
+                "\"1990-03-07\",\"birth_day\":32939,\"sex\":\"male\",\"checksum\":\"none\","
+                "\"upgraded\":\"440106199003074416\"}\n");
   EXPECT_NE(run.err.find(input + ":3: invalid UTF-8 at byte 2"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("cannot open " + missing), std::string::npos) << run.err;
   EXPECT_EQ(run.exitStatus, 2);
@@ -178,11 +187,13 @@ TEST(TovrandLookupBatch, JudgesEveryLineAndReportsBadBytesAndUnreadableFiles) {
 TEST(TovrandLookupBatch, SkipsAByteOrderMarkAtTheStartOfEachInputOnly) {
   const std::string valid = "110101000101120";
   const TTempFile file("bom.txt", "\xEF\xBB\xBF" + valid + "\n\xEF\xBB\xBF" + valid + "\n");
-  const std::string records =
-      "{\"text\":\"" + valid + "\",\"valid\":true,\"type\":\"idnum15\",\"region_code\":\"110101\","
-      "\"region\":\"北京市东城区\",\"birth_date\":\"1900-01-01\",\"birth_day\":2,\"sex\":\"female\","
-      "\"checksum\":\"none\",\"upgraded\":\"110101190001011201\"}\n"
-      "{\"text\":\"\xEF\xBB\xBF" + valid + "\",\"valid\":false,\"reason\":\"length\"}\n";
+  const std::string records = "{\"text\":\"" + valid +
+                              "\",\"valid\":true,\"type\":\"idnum15\",\"region_code\":\"110101\","
+                              "\"region\":\"北京市东城区\",\"birth_date\":\"1900-01-01\",\"birth_"
+                              "day\":2,\"sex\":\"female\","
+                              "\"checksum\":\"none\",\"upgraded\":\"110101190001011201\"}\n"
+                              "{\"text\":\"\xEF\xBB\xBF" +
+                              valid + "\",\"valid\":false,\"reason\":\"length\"}\n";
   const TRun run = RunTool({"--batch", "--json", file.Path(), "-"}, file.Path());
   EXPECT_EQ(run.out, records + records);
   EXPECT_EQ(run.exitStatus, 0);
@@ -195,7 +206,8 @@ TEST(TovrandLookupBatch, LongLinesAndManyLinesPassWhole) {
   const TTempFile file("long.txt", input);
   const TRun run = RunTool({"--batch", "--json", file.Path()});
   EXPECT_EQ(run.exitStatus, 0);
-  const std::string first = "{\"text\":\"" + std::string(3'000'000, '7') + "\",\"valid\":false,\"reason\":\"length\"}\n";
+  const std::string first =
+      "{\"text\":\"" + std::string(3'000'000, '7') + "\",\"valid\":false,\"reason\":\"length\"}\n";
   ASSERT_EQ(run.out.compare(0, first.size(), first), 0);
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 200'001);
 }
@@ -218,7 +230,7 @@ TEST(TovrandLookupBatch, EachInvalidLineSaysWhy) {
       {"110105194912310021", "checksum", "X"},
       {"110101199003074410", "checksum", "8"},
       {"11010519491231002\xFF", "encoding", ""},
-      {std::string(2'000'000, '1'), "length", ""},               // longer than the read buffer
+      {std::string(2'000'000, '1'), "length", ""},  // longer than the read buffer
       {std::string(2'000'000, '1') + "\xC0\x80", "encoding", ""},
   };
   std::string input;
@@ -239,8 +251,9 @@ TEST(TovrandLookupBatch, EachInvalidLineSaysWhy) {
     const std::string tsvRecord = tsv.out.substr(tsvAt, tsvEnd - tsvAt);
     jsonAt = jsonEnd + 1;
     tsvAt = tsvEnd + 1;
-    const std::string jsonEnding = ",\"reason\":\"" + c.reason + "\"" +
-                                   (c.expectedCheck.empty() ? "" : ",\"expected_check\":\"" + c.expectedCheck + "\"") + "}";
+    const std::string jsonEnding =
+        ",\"reason\":\"" + c.reason + "\"" +
+        (c.expectedCheck.empty() ? "" : ",\"expected_check\":\"" + c.expectedCheck + "\"") + "}";
     const std::string tsvEnding = "\t" + c.reason + "\t" + c.expectedCheck;
     const std::string shown = c.line.substr(0, 30);
     ASSERT_GE(jsonRecord.size(), jsonEnding.size()) << shown;
@@ -258,8 +271,9 @@ TEST(TovrandLookupBatch, AWriteErrorIsSaidOnceAndEndsTheRunWithStatus3) {
   for (int i = 0; i < 100'000; ++i) input += i % 10 == 9 ? "1\xFF\n" : "110101000101120\n";
   const TTempFile file("many.txt", input);
   const std::string message = "tovrand-lookup: cannot write the output: No space left on device\n";
-  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--batch", "--json", file.Path()},
-                                                    std::vector<std::string>{"\t"}}) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--batch", "--json", file.Path()},
+        std::vector<std::string>{"\t"}}) {
     const TRun run = RunTool(arguments, "/dev/null", "/dev/full");
     ASSERT_GE(run.err.size(), message.size()) << run.err;
     EXPECT_EQ(run.err.substr(run.err.size() - message.size()), message);
@@ -278,7 +292,9 @@ TEST(TovrandLookupBatch, AClosedPipeEndsTheRunQuietlyWithStatus141) {
     std::string firstLine;
   };
   const Case cases[] = {
-      {{"--batch", "--json", file.Path()}, kInputJson.substr(kInputJson.find('\n') + 1, kInputJson.find('\n', kInputJson.find('\n') + 1) - kInputJson.find('\n'))},
+      {{"--batch", "--json", file.Path()},
+       kInputJson.substr(kInputJson.find('\n') + 1,
+                         kInputJson.find('\n', kInputJson.find('\n') + 1) - kInputJson.find('\n'))},
       {{"--batch", file.Path()}, kInputTsv.substr(0, kInputTsv.find('\n') + 1)},
       {{"\t"}, "110000\t北京市\n"},  // the whole table is more than a pipe holds
   };
@@ -408,15 +424,17 @@ TEST(TovrandLookupBatch, ShowsProgressOnATerminalForFilesAndErasesIt) {
   };
   const Case cases[] = {
       {{"--batch", file.Path()}, "/dev/null", true, true},
-      {{"--batch"}, file.Path(), true, true},               // standard input from a file
+      {{"--batch"}, file.Path(), true, true},  // standard input from a file
       {{"--batch", "--no-progress", file.Path()}, "/dev/null", true, false},
-      {{"--batch"}, "/dev/null", true, false},              // no regular file: no total to show
+      {{"--batch"}, "/dev/null", true, false},  // no regular file: no total to show
       {{"--batch", file.Path()}, "/dev/null", false, false},
       {{"--batch", "--progress", file.Path()}, "/dev/null", false, true},
   };
   for (const Case& c : cases) {
-    const TRun run = c.onTerminal ? RunOnTerminal(c.arguments, c.stdinPath) : RunTool(c.arguments, c.stdinPath);
-    const std::string what = c.arguments.back() + " < " + c.stdinPath + (c.onTerminal ? ", on a terminal" : ", to a file");
+    const TRun run =
+        c.onTerminal ? RunOnTerminal(c.arguments, c.stdinPath) : RunTool(c.arguments, c.stdinPath);
+    const std::string what = c.arguments.back() + " < " + c.stdinPath +
+                             (c.onTerminal ? ", on a terminal" : ", to a file");
     EXPECT_EQ(run.exitStatus, 0) << what;
     if (!c.shown) {
       EXPECT_EQ(run.err, "") << what;
@@ -489,7 +507,8 @@ TEST(TovrandLookupBatch, MemoryDoesNotGrowWithTheLengthOfALine) {
   const long large = peakKiB(std::size_t{64} << 20);
   ASSERT_GT(small, 0);
   ASSERT_GT(large, 0);
-  EXPECT_LT(large - small, 16 * 1024) << "KiB at their peak: " << small << " for 10 bytes, " << large << " for 64 MiB";
+  EXPECT_LT(large - small, 16 * 1024)
+      << "KiB at their peak: " << small << " for 10 bytes, " << large << " for 64 MiB";
 }
 
 TEST(TovrandLookupText, PrintsTheResultLinesOfEachText) {

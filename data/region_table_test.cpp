@@ -24,7 +24,9 @@ std::u16string LineWithCode(std::u16string_view code) {
 }
 
 // The line as GoogleTest shows it, for failure messages: u"110000\t北京市".
-std::string Shown(std::u16string_view line) { return ::testing::PrintToString(std::u16string(line)); }
+std::string Shown(std::u16string_view line) {
+  return ::testing::PrintToString(std::u16string(line));
+}
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -48,7 +50,8 @@ TEST(RegionTable, EveryLineIsSixDigitsTabAndName) {
     for (char16_t c : NameOf(line)) {
       // Han characters of the Basic Multilingual Plane, and only the ASCII parentheses besides.
       const bool asciiAllowed = c == u'(' || c == u')';
-      EXPECT_TRUE(asciiAllowed || (c >= 0x80 && (c < 0xD800 || c > 0xDFFF))) << "U+" << std::hex << c;
+      EXPECT_TRUE(asciiAllowed || (c >= 0x80 && (c < 0xD800 || c > 0xDFFF)))
+          << "U+" << std::hex << c;
     }
   }
   EXPECT_EQ(totalLength, 59161u);
@@ -69,21 +72,36 @@ struct ProvinceGroup {
 };
 
 const ProvinceGroup kProvinceGroups[] = {
-    {u"11", u"北京市", 21, 2, 18},         {u"12", u"天津市", 21, 2, 18},
-    {u"13", u"河北省", 195, 11, 183},      {u"14", u"山西省", 137, 11, 125},
-    {u"15", u"内蒙古自治区", 118, 12, 105}, {u"21", u"辽宁省", 129, 14, 114},
-    {u"22", u"吉林省", 78, 9, 68},          {u"23", u"黑龙江省", 155, 13, 141},
-    {u"31", u"上海市", 23, 2, 20},          {u"32", u"江苏省", 134, 13, 120},
-    {u"33", u"浙江省", 110, 11, 98},        {u"34", u"安徽省", 134, 16, 117},
-    {u"35", u"福建省", 102, 9, 92},         {u"36", u"江西省", 118, 11, 106},
-    {u"37", u"山东省", 172, 17, 154},       {u"41", u"河南省", 191, 17, 173},
-    {u"42", u"湖北省", 125, 13, 111},       {u"43", u"湖南省", 151, 15, 135},
-    {u"44", u"广东省", 166, 21, 144},       {u"45", u"广西壮族自治区", 134, 14, 119},
-    {u"46", u"海南省", 28, 2, 25},          {u"50", u"重庆市", 44, 3, 40},
-    {u"51", u"四川省", 215, 21, 193},       {u"52", u"贵州省", 98, 9, 88},
-    {u"53", u"云南省", 149, 16, 132},       {u"54", u"西藏自治区", 87, 7, 79},
-    {u"61", u"陕西省", 125, 10, 114},       {u"62", u"甘肃省", 106, 14, 91},
-    {u"63", u"青海省", 53, 8, 44},          {u"64", u"宁夏回族自治区", 32, 4, 27},
+    {u"11", u"北京市", 21, 2, 18},
+    {u"12", u"天津市", 21, 2, 18},
+    {u"13", u"河北省", 195, 11, 183},
+    {u"14", u"山西省", 137, 11, 125},
+    {u"15", u"内蒙古自治区", 118, 12, 105},
+    {u"21", u"辽宁省", 129, 14, 114},
+    {u"22", u"吉林省", 78, 9, 68},
+    {u"23", u"黑龙江省", 155, 13, 141},
+    {u"31", u"上海市", 23, 2, 20},
+    {u"32", u"江苏省", 134, 13, 120},
+    {u"33", u"浙江省", 110, 11, 98},
+    {u"34", u"安徽省", 134, 16, 117},
+    {u"35", u"福建省", 102, 9, 92},
+    {u"36", u"江西省", 118, 11, 106},
+    {u"37", u"山东省", 172, 17, 154},
+    {u"41", u"河南省", 191, 17, 173},
+    {u"42", u"湖北省", 125, 13, 111},
+    {u"43", u"湖南省", 151, 15, 135},
+    {u"44", u"广东省", 166, 21, 144},
+    {u"45", u"广西壮族自治区", 134, 14, 119},
+    {u"46", u"海南省", 28, 2, 25},
+    {u"50", u"重庆市", 44, 3, 40},
+    {u"51", u"四川省", 215, 21, 193},
+    {u"52", u"贵州省", 98, 9, 88},
+    {u"53", u"云南省", 149, 16, 132},
+    {u"54", u"西藏自治区", 87, 7, 79},
+    {u"61", u"陕西省", 125, 10, 114},
+    {u"62", u"甘肃省", 106, 14, 91},
+    {u"63", u"青海省", 53, 8, 44},
+    {u"64", u"宁夏回族自治区", 32, 4, 27},
     {u"65", u"新疆维吾尔自治区", 115, 16, 98},
 };
 
@@ -94,7 +112,8 @@ TEST(RegionTable, ProvinceGroupsHaveTheirCountsAndNames) {
   for (const ProvinceGroup& group : kProvinceGroups) {
     SCOPED_TRACE(Shown(group.name));
     ASSERT_LT(index, LineCount());
-    EXPECT_EQ(std::u16string(LineAt(index)), std::u16string(group.digits) + u"0000\t" + std::u16string(group.name));
+    EXPECT_EQ(std::u16string(LineAt(index)),
+              std::u16string(group.digits) + u"0000\t" + std::u16string(group.name));
     std::size_t lines = 0, prefectureRows = 0, countyRows = 0;
     for (; index < LineCount() && CodeOf(LineAt(index)).substr(0, 2) == group.digits; ++index) {
       const std::u16string_view line = LineAt(index);

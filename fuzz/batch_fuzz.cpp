@@ -4,9 +4,9 @@
 // starts no UTF-8 sequence as U+FFFD). A TSV record has as many cells as the header has columns,
 // holds only escaped control characters and well-formed UTF-8, its text cell gives back the
 // line's bytes exactly, and each other cell says what the JSON member of the same name says.
-// Whether a line is a number, and its fields, come from the model of the rules (tests/differential).
-// The checks read the column list from the header and know only the members whose meaning is
-// fixed, so that new columns need no change here.
+// Whether a line is a number, and its fields, come from the model of the rules
+// (tests/differential). The checks read the column list from the header and know only the members
+// whose meaning is fixed, so that new columns need no change here.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -30,7 +30,8 @@ using fuzz::TJsonMember;
 std::vector<std::string> Split(std::string_view line, char separator) {
   std::vector<std::string> parts;
   std::size_t start = 0;
-  for (std::size_t found; (found = line.find(separator, start)) != std::string_view::npos; start = found + 1) {
+  for (std::size_t found; (found = line.find(separator, start)) != std::string_view::npos;
+       start = found + 1) {
     parts.emplace_back(line.substr(start, found - start));
   }
   parts.emplace_back(line.substr(start));
@@ -48,7 +49,8 @@ const std::vector<std::string>& Columns() {
   return columns;
 }
 
-// A TSV cell with its escapes undone, or nothing when it holds an escape that the writer does not make.
+// A TSV cell with its escapes undone, or nothing when it holds an escape that the writer does not
+// make.
 std::optional<std::string> Unescaped(std::string_view cell) {
   std::string bytes;
   for (std::size_t at = 0; at < cell.size(); ++at) {
@@ -64,7 +66,8 @@ std::optional<std::string> Unescaped(std::string_view cell) {
     }
     unsigned value = 0;
     const std::string_view hex = cell.substr(at + 1, 2);
-    if (cell[at] != 'x' || hex.size() != 2 || hex.find_first_not_of("0123456789ABCDEF") != std::string_view::npos) {
+    if (cell[at] != 'x' || hex.size() != 2 ||
+        hex.find_first_not_of("0123456789ABCDEF") != std::string_view::npos) {
       return std::nullopt;
     }
     std::from_chars(hex.data(), hex.data() + 2, value, 16);
@@ -108,7 +111,8 @@ std::optional<std::string> PlaceNameOf(std::string_view code) {
 
 std::string_view StringOf(const std::vector<TJsonMember>& members, std::string_view name) {
   const TJsonMember* member = MemberNamed(members, name);
-  Expect(member != nullptr && member->kind == TJsonKind::string, "a valid number's record has its fields");
+  Expect(member != nullptr && member->kind == TJsonKind::string,
+         "a valid number's record has its fields");
   return member->value;
 }
 
@@ -116,10 +120,13 @@ std::string_view StringOf(const std::vector<TJsonMember>& members, std::string_v
 void CheckNumberMembers(std::string_view line, const model::TNumber& number,
                         const std::vector<TJsonMember>& members) {
   const std::string_view code = line.substr(0, 6);
-  Expect(StringOf(members, "type") == (number.eighteen ? "idnum18" : "idnum15"), "type follows the length");
+  Expect(StringOf(members, "type") == (number.eighteen ? "idnum18" : "idnum15"),
+         "type follows the length");
   Expect(StringOf(members, "region_code") == code, "region_code is the first six characters");
-  Expect(StringOf(members, "sex") == (number.male ? "male" : "female"), "sex follows the sex digit");
-  Expect(StringOf(members, "checksum") == (number.eighteen ? "correct" : "none"), "checksum follows the form");
+  Expect(StringOf(members, "sex") == (number.male ? "male" : "female"),
+         "sex follows the sex digit");
+  Expect(StringOf(members, "checksum") == (number.eighteen ? "correct" : "none"),
+         "checksum follows the form");
 
   const TJsonMember* region = MemberNamed(members, "region");
   const std::optional<std::string> name = PlaceNameOf(code);
@@ -128,21 +135,27 @@ void CheckNumberMembers(std::string_view line, const model::TNumber& number,
          "region is the table's place name of the code, or null");
 
   const std::string_view date = StringOf(members, "birth_date");
-  const std::string digits = number.eighteen ? std::string(line.substr(6, 8)) : "19" + std::string(line.substr(6, 6));
+  const std::string digits =
+      number.eighteen ? std::string(line.substr(6, 8)) : "19" + std::string(line.substr(6, 6));
   Expect(date.size() == 10 && date[4] == '-' && date[7] == '-' &&
-             std::string(date.substr(0, 4)).append(date.substr(5, 2)).append(date.substr(8, 2)) == digits,
+             std::string(date.substr(0, 4)).append(date.substr(5, 2)).append(date.substr(8, 2)) ==
+                 digits,
          "birth_date is the number's date as YYYY-MM-DD");
   const TJsonMember* day = MemberNamed(members, "birth_day");
-  Expect(day != nullptr && day->kind == TJsonKind::number && day->value == std::to_string(number.birthDay),
+  Expect(day != nullptr && day->kind == TJsonKind::number &&
+             day->value == std::to_string(number.birthDay),
          "birth_day counts the days since 30 December 1899");
 
   const TJsonMember* upgraded = MemberNamed(members, "upgraded");
-  Expect((upgraded != nullptr) == !number.eighteen, "a 15-character number, and only it, is upgraded");
+  Expect((upgraded != nullptr) == !number.eighteen,
+         "a 15-character number, and only it, is upgraded");
   if (upgraded == nullptr) return;
-  Expect(upgraded->kind == TJsonKind::string && upgraded->value.size() == 18 &&
-             upgraded->value.substr(0, 17) == std::string(code) + digits.substr(0, 8) + std::string(line.substr(12)) &&
-             model::JudgeNumber(std::u16string(upgraded->value.begin(), upgraded->value.end())).valid,
-         "upgraded is the number with 19 and its check character");
+  Expect(
+      upgraded->kind == TJsonKind::string && upgraded->value.size() == 18 &&
+          upgraded->value.substr(0, 17) ==
+              std::string(code) + digits.substr(0, 8) + std::string(line.substr(12)) &&
+          model::JudgeNumber(std::u16string(upgraded->value.begin(), upgraded->value.end())).valid,
+      "upgraded is the number with 19 and its check character");
 }
 
 // True when message holds "byte N" with no digit after N: NamesByte("bad at byte 3", 3) == true.
@@ -150,30 +163,35 @@ bool NamesByte(std::string_view message, std::size_t n) {
   const std::string named = "byte " + std::to_string(n);
   const std::size_t at = message.find(named);
   const std::size_t after = at + named.size();
-  return at != std::string_view::npos && (after == message.size() || message[after] < '0' || message[after] > '9');
+  return at != std::string_view::npos &&
+         (after == message.size() || message[after] < '0' || message[after] > '9');
 }
 
 // Checks the JSON record of line and gives its members.
 std::vector<TJsonMember> CheckJson(std::string_view line, std::string_view json) {
   Expect(!json.empty() && json.find('\n') == json.size() - 1, "a JSON record is one line");
-  const std::optional<std::vector<TJsonMember>> members = fuzz::ReadJsonObject(json.substr(0, json.size() - 1));
+  const std::optional<std::vector<TJsonMember>> members =
+      fuzz::ReadJsonObject(json.substr(0, json.size() - 1));
   Expect(members.has_value(), "a JSON record is a JSON object");
   const TJsonMember* text = MemberNamed(*members, "text");
   const TJsonMember* valid = MemberNamed(*members, "valid");
   const TJsonMember* error = MemberNamed(*members, "error");
   Expect(!members->empty() && &members->front() == text && text->kind == TJsonKind::string,
          "a JSON record starts with its text");
-  Expect(valid != nullptr && valid->kind == TJsonKind::boolean, "a JSON record says whether it is valid");
+  Expect(valid != nullptr && valid->kind == TJsonKind::boolean,
+         "a JSON record says whether it is valid");
 
   const std::size_t badByte = fuzz::FirstBadByte(line);
   const bool isUtf8 = badByte == std::string_view::npos;
   Expect(text->value == (isUtf8 ? std::string(line) : WithReplacements(line)),
          "the text gives back the line, each bad byte as U+FFFD");
   Expect((error != nullptr) == !isUtf8, "an error is named exactly for a line that is not UTF-8");
-  Expect(isUtf8 || NamesByte(error->value, badByte + 1), "the error names the first bad byte, counted from 1");
+  Expect(isUtf8 || NamesByte(error->value, badByte + 1),
+         "the error names the first bad byte, counted from 1");
   // UTF-8 cannot start with FF FE, so TextOf reads the line as UTF-8.
   const model::TNumber number = isUtf8 ? model::JudgeNumber(fuzz::TextOf(line)) : model::TNumber{};
-  Expect(valid->value == (number.valid ? "true" : "false"), "valid says whether the line is a number");
+  Expect(valid->value == (number.valid ? "true" : "false"),
+         "valid says whether the line is a number");
   if (number.valid) CheckNumberMembers(line, number, *members);
   return *members;
 }
@@ -201,7 +219,8 @@ void CheckTsv(std::string_view line, std::string_view tsv, const std::vector<TJs
     }
     const TJsonMember* member = MemberNamed(json, columns[i]);
     const bool empty = member == nullptr || member->kind == TJsonKind::null;
-    Expect(*value == (empty ? std::string() : member->value), "a TSV cell says what the JSON member says");
+    Expect(*value == (empty ? std::string() : member->value),
+           "a TSV cell says what the JSON member says");
   }
 }
 

@@ -8,7 +8,8 @@
 // been streamed already, its record closed with the bytes read; and the status is 2.
 //
 // The input: 9 bytes of settings, then the file.
-//   0: bit 0 JSON, bit 1 no header, bit 2 the read fails after N bytes, bit 3 a second input follows
+//   0: bit 0 JSON, bit 1 no header, bit 2 the read fails after N bytes, bit 3 a second input
+//   follows
 //      (the same bytes, read to their end), so that nothing is carried from one input to the next
 //   1: the read buffer's size - 1     2 to 4: the sizes - 1 of the pieces that reads give, in turn
 //   5: whether the input would wait, one bit for each call in turn     6, 7: N, little-endian
@@ -44,7 +45,9 @@ struct TSettings {
 };
 
 TSettings SettingsOf(std::string_view bytes) {
-  const auto byte = [&](std::size_t i) -> std::size_t { return static_cast<unsigned char>(bytes[i]); };
+  const auto byte = [&](std::size_t i) -> std::size_t {
+    return static_cast<unsigned char>(bytes[i]);
+  };
   TSettings settings;
   settings.json = byte(0) & 1;
   settings.header = !(byte(0) & 2);
@@ -63,7 +66,9 @@ TSettings SettingsOf(std::string_view bytes) {
 class TPiecewiseInput : public cli::TInput {
  public:
   TPiecewiseInput(std::string_view bytes, const TSettings& settings, bool fails)
-      : bytes_(fails ? bytes.substr(0, settings.failAfter) : bytes), settings_(settings), fails_(fails) {}
+      : bytes_(fails ? bytes.substr(0, settings.failAfter) : bytes),
+        settings_(settings),
+        fails_(fails) {}
 
   cli::TReadResult Read(char* buffer, std::size_t size) override {
     Expect(size > 0, "the run asks for at least one byte");
@@ -107,8 +112,8 @@ std::string Message(std::string_view text) {
 }
 
 // Adds the record of line, judged whole, and the message of a line that is no text.
-void AddRecord(TExpected& expected, std::string_view line, const std::string& name, std::size_t lineNumber,
-               bool json, bool cutShort) {
+void AddRecord(TExpected& expected, std::string_view line, const std::string& name,
+               std::size_t lineNumber, bool json, bool cutShort) {
   cli::TBatchRecord record;
   cli::JudgeLine(line, lookup::BuiltInTable(), record);
   if (!record.error.empty()) {
@@ -126,8 +131,8 @@ void AddRecord(TExpected& expected, std::string_view line, const std::string& na
 
 // Adds what checking one input should give: all of bytes, or, when it fails, what comes before
 // byte failAfter.
-void AddInput(TExpected& expected, std::string_view bytes, const std::string& name, const TSettings& settings,
-              bool fails) {
+void AddInput(TExpected& expected, std::string_view bytes, const std::string& name,
+              const TSettings& settings, bool fails) {
   const std::string_view read = fails ? bytes.substr(0, settings.failAfter) : bytes;
   const std::string_view afterMark = read.substr(cli::ByteOrderMarkLength(read));
   std::size_t lineNumber = 0;
@@ -175,6 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Expect(out.written == expected.out, "the output is the records of the lines, each judged whole");
   Expect(err.written == expected.err, "the messages are those of the lines and the read error");
-  Expect(status == expected.status, "the status is 2 after a read error, else 1 exactly for a line not UTF-8");
+  Expect(status == expected.status,
+         "the status is 2 after a read error, else 1 exactly for a line not UTF-8");
   return 0;
 }

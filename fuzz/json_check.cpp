@@ -16,7 +16,8 @@ class TJsonReader {
   bool AtEnd() const { return at_ == text_.size(); }
 
   void SkipSpace() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
       ++at_;
     }
   }
@@ -149,7 +150,8 @@ class TJsonReader {
     for (int i = 0; i < 4; ++i) {
       if (at_ == text_.size()) return false;
       const char c = text_[at_];
-      const std::size_t digit = kHex.find(c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c);
+      const std::size_t digit =
+          kHex.find(c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c);
       if (digit == std::string_view::npos) return false;
       value = value << 4 | static_cast<char32_t>(digit);
       ++at_;
@@ -157,7 +159,9 @@ class TJsonReader {
     return true;
   }
 
-  bool IsDigitAt(std::size_t at) const { return at < text_.size() && text_[at] >= '0' && text_[at] <= '9'; }
+  bool IsDigitAt(std::size_t at) const {
+    return at < text_.size() && text_[at] >= '0' && text_[at] <= '9';
+  }
 
   // Skips a run of digits; false when there is none.
   bool SkipDigits() {

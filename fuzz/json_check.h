@@ -23,7 +23,8 @@ struct TJsonMember {
 // allowed between tokens, nothing else around it) with no name repeated in any object; nothing
 // otherwise. Strings must be well-formed UTF-8 without raw control characters, and a \u escape
 // of a surrogate must be one half of a pair. Objects and arrays nest at most 32 deep.
-// ReadJsonObject(R"({"a":"\u00e9","b":[1,2.5e3]})") gives {a, string, "é"} and {b, composite, "[1,2.5e3]"}.
+// ReadJsonObject(R"({"a":"\u00e9","b":[1,2.5e3]})") gives {a, string, "é"} and {b, composite,
+// "[1,2.5e3]"}.
 std::optional<std::vector<TJsonMember>> ReadJsonObject(std::string_view json);
 
 }  // namespace fuzz

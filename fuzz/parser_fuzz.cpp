@@ -34,8 +34,10 @@ void CheckCalcCheckCode(std::u16string_view text) {
     threw = true;
   }
   // Any other exception leaves this function, and libFuzzer reports it.
-  Expect(threw == expected.conversionError, "CalcCheckCode throws exactly for a non-digit in characters 1 to 17");
-  Expect(threw || check == expected.character, "CalcCheckCode gives the check character, or a blank");
+  Expect(threw == expected.conversionError,
+         "CalcCheckCode throws exactly for a non-digit in characters 1 to 17");
+  Expect(threw || check == expected.character,
+         "CalcCheckCode gives the check character, or a blank");
 }
 
 void CheckParse(std::u16string_view text) {
@@ -54,11 +56,15 @@ void CheckParse(std::u16string_view text) {
   Expect(parsed == expected.valid, "true exactly for a well-formed number");
   Expect(info.RegionStr.empty(), "RegionStr stays empty");
   if (!parsed) return;
-  Expect(info.IDNumType == (expected.eighteen ? TIDNumType::idnum18 : TIDNumType::idnum15), "IDNumType follows the length");
+  Expect(info.IDNumType == (expected.eighteen ? TIDNumType::idnum18 : TIDNumType::idnum15),
+         "IDNumType follows the length");
   Expect(info.RegionCode == expected.regionCode, "RegionCode is characters 1 to 6");
-  Expect(info.BirthDay == static_cast<double>(expected.birthDay), "BirthDay counts the days since 30 December 1899");
-  Expect(info.Sex == (expected.male ? TSex::sexMale : TSex::sexFemale), "Sex follows the parity of the sex digit");
-  Expect(info.ChecksumRst == (expected.eighteen ? TChecksumRst::csChecksumCorrect : TChecksumRst::csNoChecksum),
+  Expect(info.BirthDay == static_cast<double>(expected.birthDay),
+         "BirthDay counts the days since 30 December 1899");
+  Expect(info.Sex == (expected.male ? TSex::sexMale : TSex::sexFemale),
+         "Sex follows the parity of the sex digit");
+  Expect(info.ChecksumRst ==
+             (expected.eighteen ? TChecksumRst::csChecksumCorrect : TChecksumRst::csNoChecksum),
          "ChecksumRst follows the form");
 }
 

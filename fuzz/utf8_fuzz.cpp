@@ -23,7 +23,8 @@ void CheckDecoding(std::string_view bytes) {
       expectedStop = at;
       break;
     }
-    Expect(unicode::CodePointOf(bytes.substr(at), length) == fuzz::CodePointAt(bytes.substr(at), length),
+    Expect(unicode::CodePointOf(bytes.substr(at), length) ==
+               fuzz::CodePointAt(bytes.substr(at), length),
            "CodePointOf reads the sequence's code point");
     at += length;
   }
@@ -31,7 +32,8 @@ void CheckDecoding(std::string_view bytes) {
   std::u16string text = u"leftover";
   const std::size_t stop = unicode::DecodeUtf8(bytes, text);
   const bool whole = expectedStop == bytes.size();
-  Expect(stop == (whole ? unicode::kDecodedWhole : expectedStop), "DecodeUtf8 names the first bad byte");
+  Expect(stop == (whole ? unicode::kDecodedWhole : expectedStop),
+         "DecodeUtf8 names the first bad byte");
   Expect(unicode::EncodeUtf8(text) == bytes.substr(0, expectedStop),
          "the decoded text encodes back to the bytes it came from");
 }

@@ -34,7 +34,8 @@ class EConvertError : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
-// True exactly for the ASCII digits '0' to '9'. IsDigitChar(u'7') == true, IsDigitChar(u'７') == false.
+// True exactly for the ASCII digits '0' to '9'. IsDigitChar(u'7') == true, IsDigitChar(u'７') ==
+// false.
 bool IsDigitChar(char16_t c) noexcept;
 
 // ASCII 'a' to 'z' upper-cased, every other character unchanged; the only case folding of the

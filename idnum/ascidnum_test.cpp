@@ -46,7 +46,8 @@ const ValidityCase kValidityCases[] = {
     {u"X00000200001010021", TIDNumFault::nfCharacters, "X in position 1"},
     {u"0000002000010100X1", TIDNumFault::nfCharacters, "X in position 17"},
     {u"00000020000101002\uFF11", TIDNumFault::nfCharacters, "full-width check digit"},
-    {u"00000020001301001Y", TIDNumFault::nfCharacters, "check character Y and month 13: characters first"},
+    {u"00000020001301001Y", TIDNumFault::nfCharacters,
+     "check character Y and month 13: characters first"},
     {u"11010519491231002X", TIDNumFault::nfNone, "a real-world shaped number"},
     // Calendar.
     {u"000000000001010017", TIDNumFault::nfDate, "year 0000"},
@@ -190,8 +191,11 @@ TEST(IsAllDigits, EmptyIsFalse) {
 TEST(ParseIDNum, ArbitraryTextNeverCrashes) {
   // Unpaired surrogates, NULs, control characters and a long text are all plain "false".
   const std::u16string odd[] = {
-      std::u16string(15, char16_t{0xD800}), std::u16string(18, u'\0'), std::u16string(18, char16_t{0xDFFF}),
-      std::u16string(1 << 20, u'1'), std::u16string(u"\t\r\n\x7f") + std::u16string(14, u'1'),
+      std::u16string(15, char16_t{0xD800}),
+      std::u16string(18, u'\0'),
+      std::u16string(18, char16_t{0xDFFF}),
+      std::u16string(1 << 20, u'1'),
+      std::u16string(u"\t\r\n\x7f") + std::u16string(14, u'1'),
   };
   for (const auto& text : odd) EXPECT_FALSE(IsValidIDNum(text));
 }

@@ -25,7 +25,9 @@ constexpr std::size_t kCodeLength = 6;
 class TBuiltInTable final : public TLineHolder {
  public:
   std::size_t LineCount() const override { return regiontable::LineCount(); }
-  std::u16string_view LineAt(std::size_t index) const override { return regiontable::LineAt(index); }
+  std::u16string_view LineAt(std::size_t index) const override {
+    return regiontable::LineAt(index);
+  }
 };
 
 // The search key of a query, the prefix with ASCII 'a' to 'z' upper-cased, prepared once so
@@ -85,13 +87,15 @@ bool TSearchKey::StandsAt(const char16_t* text) const noexcept {
 #ifdef TOVRAND_LOOKUP_SSE2
 unsigned TSearchKey::CandidateStarts(const char16_t* text) const noexcept {
   const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + units_.size() - 1));
+  const __m128i atLast =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + units_.size() - 1));
   const __m128i firstMatches = _mm_cmpeq_epi16(_mm_or_si128(atFirst, firstCaseBit_), firstTarget_);
   const __m128i lastMatches = _mm_cmpeq_epi16(_mm_or_si128(atLast, lastCaseBit_), lastTarget_);
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstMatches, lastMatches)));
 }
 
-bool TSearchKey::StandsAtAny(const char16_t* text, std::size_t second, unsigned candidates) const noexcept {
+bool TSearchKey::StandsAtAny(const char16_t* text, std::size_t second,
+                             unsigned candidates) const noexcept {
   for (std::size_t j = 0; j < 2 * kBlockStarts; ++j) {
     const std::size_t start = j < kBlockStarts ? j : second + j - kBlockStarts;
     if ((candidates >> (2 * j) & 1u) != 0 && StandsAt(text + start)) return true;
@@ -137,7 +141,8 @@ std::vector<std::size_t> MatchingLines(const TLineHolder& table, const TSearchKe
 }
 
 // The line with each exact occurrence of pattern, left to right and not overlapping, replaced by
-// replacement. ReplaceEach(u"aXaXa", u"a", u"bb") == u"bbXbbXbb". An empty pattern replaces nothing.
+// replacement. ReplaceEach(u"aXaXa", u"a", u"bb") == u"bbXbbXbb". An empty pattern replaces
+// nothing.
 std::u16string ReplaceEach(std::u16string_view line, std::u16string_view pattern,
                            std::u16string_view replacement) {
   if (pattern.empty()) return std::u16string(line);
@@ -187,7 +192,8 @@ std::vector<std::u16string> LookUp(std::u16string_view typedText, const TLineHol
   return result;
 }
 
-std::optional<std::u16string_view> RegionNameOf(std::u16string_view code, const TLineHolder& table) {
+std::optional<std::u16string_view> RegionNameOf(std::u16string_view code,
+                                                const TLineHolder& table) {
   // Binary search over the lines, which stand in ascending order of their codes.
   std::size_t low = 0;
   std::size_t high = table.LineCount();

@@ -55,11 +55,16 @@ const LookUpCase kLookUpCases[] = {
     {"LatinLetters", u"abc", 0, u"", u"", false},
     {"LatinLetterInPrefix", u"1101a1199003070011", 0, u"", u"", false},
     {"TabInEveryLine", u"\t", 3466, u"110000\t北京市", u"659001\t新疆维吾尔自治区石河子市", false},
-    {"UnpairedSurrogate", u"\xD800" u"110101", 0, u"", u"", false},
+    {"UnpairedSurrogate",
+     u"\xD800"
+     u"110101",
+     0, u"", u"", false},
     {"ControlCharacters", std::u16string(u"\0\x1B\r\n", 4), 0, u"", u"", false},
 };
 
-void PrintTo(const LookUpCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.typedText); }
+void PrintTo(const LookUpCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.typedText);
+}
 
 class LookUpOverTable : public ::testing::TestWithParam<LookUpCase> {};
 
@@ -83,8 +88,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LookUpOverTable, ::testing::ValuesIn(kLookUpCase
 
 // Each listed line of a short probe is a table line as it stands, in table order.
 TEST(LookUp, ListsTheMatchingTableLinesInOrder) {
-  EXPECT_EQ(LookUp(u"4330", BuiltInTable()),
-            (Lines{u"433000\t湖南省怀化市", u"433001\t湖南省怀化市", std::u16string(kInvalidLine)}));
+  EXPECT_EQ(
+      LookUp(u"4330", BuiltInTable()),
+      (Lines{u"433000\t湖南省怀化市", u"433001\t湖南省怀化市", std::u16string(kInvalidLine)}));
 }
 
 // The lookup keeps nothing between runs: a run after another gives what it gives alone.
@@ -106,11 +112,10 @@ TEST(LookUp, TakesAMegabyteOfText) {
 // ASCII letters match whatever their case, but only the exact prefix is replaced, as often as it
 // occurs; other letters (Latin-1, full-width) are compared as they stand.
 TEST(LookUp, MatchesCaseBlindButReplacesExactly) {
-  const TLineTable holder{u"1\tabcdefxABCDEFabcdef", u"2\tABCDEF", u"3\tabcde", u"4\taBcDeF",
-                          u"5\t\u00E4bcdef", u"6\t\uFF41bcdef"};
-  EXPECT_EQ(LookUp(u"abcdefgh", holder),
-            (Lines{u"1\tabcdefghxABCDEFabcdefgh", u"2\tABCDEF", u"4\taBcDeF",
-                   std::u16string(kInvalidLine)}));
+  const TLineTable holder{u"1\tabcdefxABCDEFabcdef", u"2\tABCDEF",     u"3\tabcde", u"4\taBcDeF",
+                          u"5\t\u00E4bcdef",         u"6\t\uFF41bcdef"};
+  EXPECT_EQ(LookUp(u"abcdefgh", holder), (Lines{u"1\tabcdefghxABCDEFabcdefgh", u"2\tABCDEF",
+                                                u"4\taBcDeF", std::u16string(kInvalidLine)}));
   EXPECT_EQ(LookUp(u"\u00C4BCDEF", holder),
             (Lines{std::u16string(kInvalidLine), std::u16string(kNotFoundLine)}));
 }
@@ -140,7 +145,8 @@ TEST(LookUp, FindsTheKeyAtEveryPositionOfEveryLength) {
 
 TEST(LookUp, EmptyHolderListsNothing) {
   const TLineTable holder{};
-  EXPECT_EQ(LookUp(u"1", holder), (Lines{std::u16string(kInvalidLine), std::u16string(kNotFoundLine)}));
+  EXPECT_EQ(LookUp(u"1", holder),
+            (Lines{std::u16string(kInvalidLine), std::u16string(kNotFoundLine)}));
 }
 
 TEST(RegionNameOf, FindsTheNameOfEveryCode) {
@@ -152,8 +158,8 @@ TEST(RegionNameOf, FindsTheNameOfEveryCode) {
 }
 
 TEST(RegionNameOf, AnswersNothingForOtherTexts) {
-  for (const char16_t* code : {u"", u"710000", u"11010", u"1101011", u"110101\t北京市东城区", u"000000",
-                               u"999999"}) {
+  for (const char16_t* code :
+       {u"", u"710000", u"11010", u"1101011", u"110101\t北京市东城区", u"000000", u"999999"}) {
     EXPECT_EQ(RegionNameOf(code, BuiltInTable()), std::nullopt)
         << ::testing::PrintToString(std::u16string(code));
   }
@@ -164,7 +170,7 @@ TEST(RegionNameOf, AnswersNothingForOtherTexts) {
 TEST(RegionNameOf, ReadsTheCodeUpToTheTabInAnyHolder) {
   const TLineTable holder{u"1\tone", u"11010", u"110101\tsix", u"1101011\tseven", u"110102"};
   const std::pair<const char16_t*, std::optional<std::u16string_view>> cases[] = {
-      {u"1", u"one"},   {u"11010", u""},     {u"110101", u"six"}, {u"1101011", u"seven"},
+      {u"1", u"one"},   {u"11010", u""},       {u"110101", u"six"},     {u"1101011", u"seven"},
       {u"110102", u""}, {u"11", std::nullopt}, {u"1101", std::nullopt}, {u"110103", std::nullopt},
   };
   for (const auto& [code, name] : cases) {

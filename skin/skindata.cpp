@@ -166,8 +166,7 @@ void TSkinData::Remark() {
 
 bool TSkinData::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if ((type != QEvent::Polish && type != QEvent::Show) || !watched->isWidgetType())
-    return false;
+  if ((type != QEvent::Polish && type != QEvent::Show) || !watched->isWidgetType()) return false;
   auto* widget = static_cast<QWidget*>(watched);
   if (type == QEvent::Polish) {
     // A window polished on its way to the screen gets its frame before it shows; the controls
@@ -180,7 +179,8 @@ bool TSkinData::eventFilter(QObject* watched, QEvent* event) {
   } else if (IsSkinnableWindow(widget)) {
     // Shown again after it was polished without the skin: frame it once the show is over.
     QMetaObject::invokeMethod(
-        this, [this, window = QPointer<QWidget>(widget)] {
+        this,
+        [this, window = QPointer<QWidget>(widget)] {
           if (active_ && window && IsSkinnableWindow(window)) Wrap(window);
         },
         Qt::QueuedConnection);

@@ -1,6 +1,6 @@
 // TSkinData: the skin component of a window. The window definition creates it (a hidden, zero-size
-// widget) and sets its properties; while `Active`, it draws the skin's frame, title bar and controls
-// on the windows of the application (or only on its own window, with sfThisForm).
+// widget) and sets its properties; while `Active`, it draws the skin's frame, title bar and
+// controls on the windows of the application (or only on its own window, with sfThisForm).
 #pragma once
 
 #include <QList>

@@ -54,7 +54,8 @@ void HoldInheritedFonts(QWidget* root) {
 
 // The icon a frame shows for `client`: the client's own, else the application's.
 QIcon ShownIcon(const QWidget* client) {
-  return client->testAttribute(Qt::WA_SetWindowIcon) ? client->windowIcon() : QApplication::windowIcon();
+  return client->testAttribute(Qt::WA_SetWindowIcon) ? client->windowIcon()
+                                                     : QApplication::windowIcon();
 }
 
 // Vertical gradient over `rect` from `top` to `bottom`.
@@ -241,8 +242,10 @@ TSkinFrame::TSkinFrame(QWidget* client)
   connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this), &QShortcut::activated, this,
           &QWidget::close);
   connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this,
-          [this] { ShowSystemMenu(titleBar_->mapToGlobal(QPoint(SkinMetrics().BorderWidth,
-                                                                titleBar_->height()))); });
+          [this] {
+            ShowSystemMenu(
+                titleBar_->mapToGlobal(QPoint(SkinMetrics().BorderWidth, titleBar_->height())));
+          });
 
   const bool shown = client->isVisible();
   const QRect around = PlaceAround(client);
@@ -283,7 +286,8 @@ bool TSkinFrame::CanMinimize() const {
 
 void TSkinFrame::FitClient() {
   const TSkinMetrics& m = SkinMetrics();
-  setFixedSize(client_->width() + 2 * m.BorderWidth, m.TitleHeight + client_->height() + m.BorderWidth);
+  setFixedSize(client_->width() + 2 * m.BorderWidth,
+               m.TitleHeight + client_->height() + m.BorderWidth);
   titleBar_->setGeometry(0, 0, width(), m.TitleHeight);
 }
 
@@ -377,26 +381,26 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event) {
         show();
       }
       break;
-    case QEvent::Close:
-      clientClosing_ = true;
-      break;
+    case QEvent::Close: clientClosing_ = true; break;
     case QEvent::Hide:
       // Only the client's own hide or close counts, not the one that our hiding passes down.
       if (client_->isHidden() && isVisible()) {
-        if (clientClosing_) close(); else hide();
+        if (clientClosing_)
+          close();
+        else
+          hide();
       }
       clientClosing_ = false;
       break;
-    case QEvent::Resize:
-      FitClient();
-      break;
+    case QEvent::Resize: FitClient(); break;
     case QEvent::WindowTitleChange:
       setWindowTitle(client_->windowTitle());
       titleBar_->update();
       break;
     case QEvent::WindowIconChange:
       // The frame's own change comes back through the client, its child: pass on only a change.
-      if (const QIcon icon = ShownIcon(client_); icon.cacheKey() != windowIcon().cacheKey()) setWindowIcon(icon);
+      if (const QIcon icon = ShownIcon(client_); icon.cacheKey() != windowIcon().cacheKey())
+        setWindowIcon(icon);
       titleBar_->update();
       break;
     case QEvent::ParentChange:
@@ -408,8 +412,7 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event) {
         deleteLater();
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return false;
 }

@@ -3,12 +3,11 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QMenu>
 #include <QFont>
 #include <QHash>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
-
 
 // A title-bar button, named "Minimize" or "Close" for screen readers; it never takes the keyboard
 // focus.

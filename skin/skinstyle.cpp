@@ -43,9 +43,13 @@ TNativeExtents NativeExtentsOf(const QStyle& base) {
   frame.tabBarSize = QSize(100, 30);
   const QRect pages = base.subElementRect(QStyle::SE_TabWidgetTabContents, &frame);
 
-  return {base.pixelMetric(QStyle::PM_ScrollBarExtent), around.width(), around.height(),
-          pages.left(), pages.top() - frame.tabBarSize.height(),
-          frame.rect.right() - pages.right(), frame.rect.bottom() - pages.bottom()};
+  return {base.pixelMetric(QStyle::PM_ScrollBarExtent),
+          around.width(),
+          around.height(),
+          pages.left(),
+          pages.top() - frame.tabBarSize.height(),
+          frame.rect.right() - pages.right(),
+          frame.rect.bottom() - pages.bottom()};
 }
 
 }  // namespace
@@ -69,12 +73,20 @@ void TSkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 
 const TSkinMetrics& SkinMetrics() {
   static const TSkinMetrics metrics{
-      28, 4, 27, 19, 3,
-      qRgb(0x4f, 0x84, 0xc4), qRgb(0x2a, 0x58, 0x92),
-      qRgb(0xa9, 0xb8, 0xcb), qRgb(0x8b, 0x9c, 0xb3),
+      28,
+      4,
+      27,
+      19,
+      3,
+      qRgb(0x4f, 0x84, 0xc4),
+      qRgb(0x2a, 0x58, 0x92),
+      qRgb(0xa9, 0xb8, 0xcb),
+      qRgb(0x8b, 0x9c, 0xb3),
       qRgb(0x1c, 0x38, 0x5c),
-      qRgb(0xff, 0xff, 0xff), qRgb(0xee, 0xf2, 0xf7),
-      qRgba(0xff, 0xff, 0xff, 0x48), qRgba(0x00, 0x10, 0x30, 0x50),
+      qRgb(0xff, 0xff, 0xff),
+      qRgb(0xee, 0xf2, 0xf7),
+      qRgba(0xff, 0xff, 0xff, 0x48),
+      qRgba(0x00, 0x10, 0x30, 0x50),
       qRgb(0xd8, 0x44, 0x38),
   };
   return metrics;
@@ -89,7 +101,8 @@ QString SkinStyleSheet(const QStyle& base) {
   // A tab is its text, its padding, a 1 px border and a margin of 2 px above and -1 px right.
   const int tabAcross = qMax(0, native.TabAddsWidth - 1);
   const int tabDown = qMax(0, native.TabAddsHeight - 4);
-  // The pane's 1 px border overlaps the tabs' bottom edge by 1 px; the pages sit inside its padding.
+  // The pane's 1 px border overlaps the tabs' bottom edge by 1 px; the pages sit inside its
+  // padding.
   const int paneShift = qMin(0, native.PagesTop) - 1;
   const auto px = [](int n) { return QString::number(n) + QStringLiteral("px"); };
   return QStringLiteral(R"(

@@ -8,12 +8,12 @@
 
 // Colours and sizes of the frame and title bar that TSkinFrame paints.
 struct TSkinMetrics {
-  int TitleHeight;          // height of the title bar, which spans the frame's whole width
-  int BorderWidth;          // the frame's border left, right and below the client area
-  int CaptionButtonWidth;   // each title-bar button
+  int TitleHeight;         // height of the title bar, which spans the frame's whole width
+  int BorderWidth;         // the frame's border left, right and below the client area
+  int CaptionButtonWidth;  // each title-bar button
   int CaptionButtonHeight;
-  int CaptionButtonGap;     // between two title-bar buttons, and after the last one
-  QRgb TitleTop, TitleBottom;                  // title-bar gradient, active window
+  int CaptionButtonGap;        // between two title-bar buttons, and after the last one
+  QRgb TitleTop, TitleBottom;  // title-bar gradient, active window
   QRgb InactiveTitleTop, InactiveTitleBottom;  // the same, inactive; the border takes the bottom
   QRgb BorderOuter;                            // outline of the frame and of its client area
   QRgb CaptionText, InactiveCaptionText;

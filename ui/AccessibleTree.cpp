@@ -10,7 +10,9 @@ namespace {
 // The dynamic property that marks a widget kept out of the tree.
 constexpr char KeptOutProperty[] = "keptOutOfAccessibility";
 
-bool IsKeptOut(const QObject* object) { return object && object->property(KeptOutProperty).toBool(); }
+bool IsKeptOut(const QObject* object) {
+  return object && object->property(KeptOutProperty).toBool();
+}
 
 // True when one of WIDGET's own children is kept out.
 bool HoldsKeptOut(const QWidget* widget) {
@@ -44,7 +46,8 @@ class TGroupWithoutKeptOut : public QAccessibleWidget {
 
   QString text(QAccessible::Text t) const override {
     const QString text = QAccessibleWidget::text(t);
-    if (text.isEmpty() && t == QAccessible::Name) return static_cast<QGroupBox*>(widget())->title().remove(QLatin1Char('&'));
+    if (text.isEmpty() && t == QAccessible::Name)
+      return static_cast<QGroupBox*>(widget())->title().remove(QLatin1Char('&'));
     return text;
   }
   int childCount() const override { return static_cast<int>(Shown().size()); }

@@ -10,8 +10,8 @@ void TClickLabel::mousePressEvent(QMouseEvent* event) {
 }
 
 void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
-  const bool clickedHere =
-      leftButtonDown_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  const bool clickedHere = leftButtonDown_ && event->button() == Qt::LeftButton &&
+                           rect().contains(event->position().toPoint());
   leftButtonDown_ = false;
   QLabel::mouseReleaseEvent(event);
   if (clickedHere) emit clicked();

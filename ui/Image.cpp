@@ -10,8 +10,9 @@ namespace {
 QSize OwnSize(const QIcon& icon) {
   const QList<QSize> sizes = icon.availableSizes();
   if (sizes.isEmpty()) return {};
-  return *std::min_element(sizes.begin(), sizes.end(),
-                           [](const QSize& a, const QSize& b) { return a.width() * a.height() < b.width() * b.height(); });
+  return *std::min_element(sizes.begin(), sizes.end(), [](const QSize& a, const QSize& b) {
+    return a.width() * a.height() < b.width() * b.height();
+  });
 }
 
 }  // namespace
@@ -30,7 +31,8 @@ void TImage::paintEvent(QPaintEvent* event) {
   }
   QPainter painter(this);
   drawFrame(&painter);
-  const QRect place = QStyle::alignedRect(layoutDirection(), QStyle::visualAlignment(layoutDirection(), alignment()),
+  const QRect place = QStyle::alignedRect(layoutDirection(),
+                                          QStyle::visualAlignment(layoutDirection(), alignment()),
                                           OwnSize(picture_), contentsRect());
   picture_.paint(&painter, place, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }

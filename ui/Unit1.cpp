@@ -16,7 +16,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
+#include <windows.h>  // before the headers that need its types
+
 #include <shellapi.h>
 #endif
 
@@ -31,11 +32,12 @@
 namespace {
 
 // Fixed border with the system menu, minimize and close buttons; no maximize.
-constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                         Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
-// The window font: "宋体" at 12 px, falling back to the CJK serif and sans faces of a Linux desktop.
+// The window font: "宋体" at 12 px, falling back to the CJK serif and sans faces of a Linux
+// desktop.
 QFont WindowFont(QFont font) {
   font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("NSimSun"),
                     QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Source Han Serif SC"),
@@ -65,7 +67,9 @@ class TMemoLines : public lookup::TLineHolder {
  public:
   explicit TMemoLines(const QTextDocument& document) : document_(document) {}
 
-  std::size_t LineCount() const override { return static_cast<std::size_t>(document_.blockCount()); }
+  std::size_t LineCount() const override {
+    return static_cast<std::size_t>(document_.blockCount());
+  }
 
   // The view stays valid until the next call: it shows the holder's copy of the line.
   std::u16string_view LineAt(std::size_t index) const override {
@@ -79,7 +83,9 @@ class TMemoLines : public lookup::TLineHolder {
 };
 
 // Enter or keypad Enter, whatever modifiers are held.
-bool IsEnterKey(const QKeyEvent& event) { return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter; }
+bool IsEnterKey(const QKeyEvent& event) {
+  return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
 
 // Enter or keypad Enter with no Shift, Ctrl, Alt or Meta held.
 bool IsPlainEnter(const QKeyEvent& event) {
@@ -91,8 +97,8 @@ bool IsPlainEnter(const QKeyEvent& event) {
 // winId() of a widget inside it would turn that widget into a native child window.
 void OpenAddress(const QWidget& owner, const QString& address) {
 #ifdef _WIN32
-  ShellExecuteW(reinterpret_cast<HWND>(owner.window()->winId()), nullptr, reinterpret_cast<LPCWSTR>(address.utf16()),
-                nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(reinterpret_cast<HWND>(owner.window()->winId()), nullptr,
+                reinterpret_cast<LPCWSTR>(address.utf16()), nullptr, nullptr, SW_SHOWNORMAL);
 #else
   Q_UNUSED(owner);
   QDesktopServices::openUrl(QUrl::fromEncoded(address.toUtf8()));
@@ -104,7 +110,8 @@ void OpenAddress(const QWidget& owner, const QString& address) {
 // The region table is the one thing the window definition cannot hold well (59,161 characters),
 // so the constructor puts it into Memo_Data, and the number field's input rule, which a window
 // definition cannot state, is set here too; everything else comes from Unit1.ui.
-TForm1::TForm1(QWidget* parent) : QWidget(parent, kWindowFlags), ui(std::make_unique<Ui::TForm1>()) {
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, kWindowFlags), ui(std::make_unique<Ui::TForm1>()) {
   ui->setupUi(this);
   KeepOutOfAccessibility(ui->Memo_Data);  // the table is no text for a screen reader to read out
   setFont(WindowFont(font()));
@@ -118,7 +125,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, kWindowFlags), ui(std::make_un
     QToolTip::showText(field.mapToGlobal(QPoint(0, field.height())),
                        tr("输入过长,未被接受:最多 %1 个字符.").arg(kCardNumMaxLength), &field);
   });
-  move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()).topLeft());
+  move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry())
+           .topLeft());
 }
 
 TForm1::~TForm1() = default;
@@ -130,19 +138,24 @@ void TForm1::Button1Click() {
   const QString typedText = ui->EditCardNum->text();
   const TMemoLines table(*ui->Memo_Data->document());
   const std::vector<std::u16string> lines = lookup::LookUp(ViewOf(typedText), table);
-  ui->Memo_show->setPlainText(JoinedLines(lines.size(), [&lines](std::size_t i) { return QStringView(lines[i]); }));
+  ui->Memo_show->setPlainText(
+      JoinedLines(lines.size(), [&lines](std::size_t i) { return QStringView(lines[i]); }));
   ui->Memo_show->moveCursor(QTextCursor::End);
 }
 
 void TForm1::Button3Click() { close(); }
 
-void TForm1::Button2Click() { OpenAddress(*this, weblinks::UpdateAddress(MakerSiteRoot, ui->Edit_Softver->text())); }
+void TForm1::Button2Click() {
+  OpenAddress(*this, weblinks::UpdateAddress(MakerSiteRoot, ui->Edit_Softver->text()));
+}
 
 void TForm1::Label5Click() {
   OpenAddress(*this, weblinks::MoreToolsAddress(MakerSiteRoot, ui->Edit_Softver->text()));
 }
 
-void TForm1::Label6Click() { OpenAddress(*this, weblinks::ShareAddress(ShareSiteRoot, ui->Edit_Softver->text())); }
+void TForm1::Label6Click() {
+  OpenAddress(*this, weblinks::ShareAddress(ShareSiteRoot, ui->Edit_Softver->text()));
+}
 
 void TForm1::Button4Click() { OpenAddress(*this, ShopAddress.toString()); }
 

@@ -21,7 +21,9 @@
 
 namespace {
 
-TSkinData* SkinOf(const QWidget& form) { return form.findChild<TSkinData*>(QStringLiteral("SkinData1")); }
+TSkinData* SkinOf(const QWidget& form) {
+  return form.findChild<TSkinData*>(QStringLiteral("SkinData1"));
+}
 
 }  // namespace
 
@@ -46,13 +48,14 @@ class TUnit1SkinTest : public QObject {
     QVERIFY(skin->Active());
     QCOMPARE(skin->SkinFormtype(), TSkinData::sfMainform);
     QCOMPARE(skin->SkinControls(),
-             TSkinData::TSkinControls(TSkinData::xcMainMenu | TSkinData::xcPopupMenu | TSkinData::xcToolbar |
-                                      TSkinData::xcControlbar | TSkinData::xcCombo | TSkinData::xcCheckBox |
-                                      TSkinData::xcRadioButton | TSkinData::xcProgress | TSkinData::xcScrollbar |
-                                      TSkinData::xcEdit | TSkinData::xcButton | TSkinData::xcBitBtn |
-                                      TSkinData::xcSpeedButton | TSkinData::xcSpin | TSkinData::xcPanel |
-                                      TSkinData::xcGroupBox | TSkinData::xcStatusBar | TSkinData::xcTab |
-                                      TSkinData::xcTrackBar));
+             TSkinData::TSkinControls(
+                 TSkinData::xcMainMenu | TSkinData::xcPopupMenu | TSkinData::xcToolbar |
+                 TSkinData::xcControlbar | TSkinData::xcCombo | TSkinData::xcCheckBox |
+                 TSkinData::xcRadioButton | TSkinData::xcProgress | TSkinData::xcScrollbar |
+                 TSkinData::xcEdit | TSkinData::xcButton | TSkinData::xcBitBtn |
+                 TSkinData::xcSpeedButton | TSkinData::xcSpin | TSkinData::xcPanel |
+                 TSkinData::xcGroupBox | TSkinData::xcStatusBar | TSkinData::xcTab |
+                 TSkinData::xcTrackBar));
     QCOMPARE(skin->DisableTag(), 99);
     QCOMPARE(skin->Options(),
              TSkinData::xoPreview | TSkinData::xoToolbarBK | TSkinData::xoCaptionButtonHint);
@@ -71,7 +74,8 @@ class TUnit1SkinTest : public QObject {
     QVERIFY(frame->TitleBar()->CloseButton()->isVisible());
     QCOMPARE(form_->geometry(), QRect(TSkinFrame::ClientOffset(), QSize(465, 325)));
     QCOMPARE(form_->y(), frame->TitleBar()->geometry().bottom() + 1);
-    QVERIFY((frame->geometry().center() - frame->screen()->availableGeometry().center()).manhattanLength() <= 2);
+    QVERIFY((frame->geometry().center() - frame->screen()->availableGeometry().center())
+                .manhattanLength() <= 2);
 
     // The same window without the skin: every control stands where it stands under the skin.
     TForm1 plain;
@@ -125,9 +129,11 @@ class TUnit1SkinTest : public QObject {
     QStringList texts;
     const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
       found.insert(node->object(), node);
-      for (const QAccessible::Text t : {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
+      for (const QAccessible::Text t :
+           {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
         texts << node->text(t);
-      if (QAccessibleTextInterface* text = node->textInterface()) texts << text->text(0, text->characterCount());
+      if (QAccessibleTextInterface* text = node->textInterface())
+        texts << text->text(0, text->characterCount());
       for (int i = 0; i < node->childCount(); ++i)
         if (QAccessibleInterface* child = node->child(i)) walk(child);
     };
@@ -135,9 +141,15 @@ class TUnit1SkinTest : public QObject {
 
     auto* frameOf = qobject_cast<TSkinFrame*>(frame);
     QVERIFY(frameOf);
-    const auto control = [&](const char* name) { return form_->findChild<QWidget*>(QLatin1String(name)); };
-    const struct { QWidget* control; QString name; } named[] = {
-        {form_->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabBar(), QStringLiteral("查询")},
+    const auto control = [&](const char* name) {
+      return form_->findChild<QWidget*>(QLatin1String(name));
+    };
+    const struct {
+      QWidget* control;
+      QString name;
+    } named[] = {
+        {form_->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabBar(),
+         QStringLiteral("查询")},
         {control("EditCardNum"), QStringLiteral("输入查询的身份证号码:")},
         {control("Button1"), QStringLiteral("查询")},
         {control("Memo_show"), QStringLiteral("查询结果")},
@@ -154,14 +166,17 @@ class TUnit1SkinTest : public QObject {
       QCOMPARE(found.value(n.control)->text(QAccessible::Name), n.name);
     }
     for (QWidget* widget : frame->findChildren<QWidget*>()) {
-      if (widget->focusPolicy() == Qt::NoFocus || widget->focusProxy() || !widget->isVisibleTo(frame)) continue;
+      if (widget->focusPolicy() == Qt::NoFocus || widget->focusProxy() ||
+          !widget->isVisibleTo(frame))
+        continue;
       QAccessibleInterface* node = found.value(widget);
       QVERIFY2(node && !node->text(QAccessible::Name).isEmpty(), qPrintable(widget->objectName()));
     }
 
     QWidget* memoData = control("Memo_Data");
     QVERIFY(!found.contains(memoData));
-    for (const QString& text : texts) QVERIFY2(!text.contains(QStringLiteral("北京市东城区")), qPrintable(text.left(80)));
+    for (const QString& text : texts)
+      QVERIFY2(!text.contains(QStringLiteral("北京市东城区")), qPrintable(text.left(80)));
     // Asked for directly, the table shows nothing either.
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(memoData);
     QVERIFY(table);

@@ -8,11 +8,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QToolTip>
 #include <QtTest>
@@ -135,11 +135,13 @@ void TUnit1Test::windowIsFixedCentredAndCanOnlyMinimizeOrClose() {
   QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
   QCOMPARE(form_->windowTitle(), QStringLiteral("Veskaro"));
   // The query page is large enough for the result box: nothing is cut off.
-  QVERIFY(Control<QWidget>("GroupBox1")->rect().contains(Control<QWidget>("Memo_show")->geometry()));
+  QVERIFY(
+      Control<QWidget>("GroupBox1")->rect().contains(Control<QWidget>("Memo_show")->geometry()));
   // Centred to within the frame's thickness, which the desktop adds only once the window is
   // shown, and a pixel of rounding. The skin's frame is the window that holds the form.
   const QWidget* window = form_->window();
-  const QPoint offCentre = window->frameGeometry().center() - form_->screen()->availableGeometry().center();
+  const QPoint offCentre =
+      window->frameGeometry().center() - form_->screen()->availableGeometry().center();
   const QSize frame = window->frameGeometry().size() - form_->size();
   QVERIFY2(qAbs(offCentre.x()) <= frame.width() + 1 && qAbs(offCentre.y()) <= frame.height() + 1,
            qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
@@ -195,11 +197,16 @@ void TUnit1Test::lookupFillsMemoShow_data() {
   QTest::addColumn<int>("lineCount");
   QTest::addColumn<QString>("firstLine");
   QTest::addColumn<QString>("lastLine");
-  QTest::newRow("empty") << "" << 2 << "有效性:无效" << "对不起,没有查到您要的信息.";
-  QTest::newRow("a code") << "110101" << 2 << "110101\t北京市东城区" << "有效性:无效";
-  QTest::newRow("valid number") << "11010119900307803X" << 2 << "11010119900307803X\t北京市东城区" << "有效性:有效";
-  QTest::newRow("part of a name") << "北京" << 22 << "110000\t北京市" << "有效性:无效";
-  QTest::newRow("one digit") << "1" << 2210 << "110000\t北京市" << "有效性:无效";
+  QTest::newRow("empty") << "" << 2 << "有效性:无效"
+                         << "对不起,没有查到您要的信息.";
+  QTest::newRow("a code") << "110101" << 2 << "110101\t北京市东城区"
+                          << "有效性:无效";
+  QTest::newRow("valid number") << "11010119900307803X" << 2 << "11010119900307803X\t北京市东城区"
+                                << "有效性:有效";
+  QTest::newRow("part of a name") << "北京" << 22 << "110000\t北京市"
+                                  << "有效性:无效";
+  QTest::newRow("one digit") << "1" << 2210 << "110000\t北京市"
+                             << "有效性:无效";
 }
 
 // Lines typed into Memo_show before the run are gone afterwards.
@@ -254,13 +261,20 @@ void TUnit1Test::numberFieldTakesAPasteUpToItsFirstLineBreak_data() {
   QTest::addColumn<QString>("pasted");
   QTest::addColumn<QString>("after");
   QTest::addColumn<int>("caret");
-  QTest::newRow("LF before a faked result line") << "" << 0 << 0 << "110101\n有效性:有效" << "110101" << 6;
-  QTest::newRow("CR LF") << "" << 0 << 0 << "110101\r\n2" << "110101" << 6;
-  QTest::newRow("CR") << "" << 0 << 0 << "110101\r2" << "110101" << 6;
-  QTest::newRow("between two characters") << "XY" << 1 << 0 << "ab\ncd\nef" << "XabY" << 3;
-  QTest::newRow("over a selection") << "XYZW" << 1 << 2 << "q\rr" << "XqW" << 2;
-  QTest::newRow("break first") << "12" << 2 << 0 << "\nabc" << "12" << 2;
-  QTest::newRow("no break") << "12" << 0 << 0 << "3 4" << "3 412" << 3;
+  QTest::newRow("LF before a faked result line") << "" << 0 << 0 << "110101\n有效性:有效"
+                                                 << "110101" << 6;
+  QTest::newRow("CR LF") << "" << 0 << 0 << "110101\r\n2"
+                         << "110101" << 6;
+  QTest::newRow("CR") << "" << 0 << 0 << "110101\r2"
+                      << "110101" << 6;
+  QTest::newRow("between two characters") << "XY" << 1 << 0 << "ab\ncd\nef"
+                                          << "XabY" << 3;
+  QTest::newRow("over a selection") << "XYZW" << 1 << 2 << "q\rr"
+                                    << "XqW" << 2;
+  QTest::newRow("break first") << "12" << 2 << 0 << "\nabc"
+                               << "12" << 2;
+  QTest::newRow("no break") << "12" << 0 << 0 << "3 4"
+                            << "3 412" << 3;
 }
 
 // Whatever the field shows is one line, so the result box cannot show a faked result line.
@@ -279,8 +293,10 @@ void TUnit1Test::numberFieldTakesAPasteUpToItsFirstLineBreak() {
   QCOMPARE(edit->text(), after);
   QCOMPARE(edit->cursorPosition(), caret);
   QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
-  const QStringList shown = Control<QPlainTextEdit>("Memo_show")->toPlainText().split(QLatin1Char('\n'));
-  QCOMPARE(shown.filter(QRegularExpression("^有效性:")), QStringList{QStringLiteral("有效性:无效")});
+  const QStringList shown =
+      Control<QPlainTextEdit>("Memo_show")->toPlainText().split(QLatin1Char('\n'));
+  QCOMPARE(shown.filter(QRegularExpression("^有效性:")),
+           QStringList{QStringLiteral("有效性:无效")});
 }
 
 void TUnit1Test::numberFieldRefusesTooLongInputVisibly_data() {
@@ -291,9 +307,11 @@ void TUnit1Test::numberFieldRefusesTooLongInputVisibly_data() {
   const QString full(kCardNumMaxLength, QLatin1Char('7'));
   QTest::newRow("paste up to the limit") << "" << full << false << false;
   QTest::newRow("paste one over the limit") << "110101" << full + "7" << false << true;
-  QTest::newRow("paste of 10 MB") << "110101" << QString(10'000'000, QLatin1Char('7')) << false << true;
+  QTest::newRow("paste of 10 MB") << "110101" << QString(10'000'000, QLatin1Char('7')) << false
+                                  << true;
   QTest::newRow("paste that fills the field past the limit") << "1" << full << false << true;
-  QTest::newRow("paste whose first line fits") << "110101" << "2\n" + full + full << false << false;
+  QTest::newRow("paste whose first line fits") << "110101"
+                                               << "2\n" + full + full << false << false;
   QTest::newRow("typing into a full field") << full << "1" << true << true;
 }
 
@@ -321,7 +339,8 @@ void TUnit1Test::numberFieldRefusesTooLongInputVisibly() {
 }
 
 void TUnit1Test::startsOnTheQueryPageWithNoDefaultButton() {
-  QCOMPARE(Control<QTabWidget>("PageControl1")->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
+  QCOMPARE(Control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
+           QStringLiteral("TabSheet1"));
   QCOMPARE(FocusName(), QStringLiteral("PageControl1"));
   for (QPushButton* button : form_->findChildren<QPushButton*>()) QVERIFY(!button->isDefault());
   Control<QLineEdit>("EditCardNum")->setText(QStringLiteral("110101"));
@@ -338,35 +357,59 @@ void TUnit1Test::enterKey_data() {
   QTest::addColumn<QString>("pressedButton");  // empty: no button pressed
   const int none = Qt::NoModifier;
   const int keypad = Qt::KeypadModifier;
-  QTest::newRow("edit, Return") << true << 0 << "EditCardNum" << int(Qt::Key_Return) << none << "Button1";
-  QTest::newRow("edit, keypad Enter") << true << 0 << "EditCardNum" << int(Qt::Key_Enter) << keypad << "Button1";
-  QTest::newRow("edit, Shift+Return") << true << 0 << "EditCardNum" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "";
-  QTest::newRow("edit, Ctrl+Return") << true << 0 << "EditCardNum" << int(Qt::Key_Return) << int(Qt::ControlModifier) << "";
-  QTest::newRow("edit, Alt+Return") << true << 0 << "EditCardNum" << int(Qt::Key_Return) << int(Qt::AltModifier) << "";
-  QTest::newRow("tab strip after the edit") << true << 0 << "PageControl1" << int(Qt::Key_Return) << none << "Button1";
-  QTest::newRow("version after the edit") << true << 0 << "Edit_Softver" << int(Qt::Key_Return) << none << "Button1";
-  QTest::newRow("version before the edit") << false << 0 << "Edit_Softver" << int(Qt::Key_Return) << none << "";
-  QTest::newRow("focused Button5") << true << 0 << "Button5" << int(Qt::Key_Return) << none << "Button5";
-  QTest::newRow("focused Button2") << true << 0 << "Button2" << int(Qt::Key_Enter) << keypad << "Button2";
-  QTest::newRow("focused Button4 before the edit") << false << 0 << "Button4" << int(Qt::Key_Return) << none << "Button4";
-  QTest::newRow("focused Button1 before the edit") << false << 0 << "Button1" << int(Qt::Key_Return) << none << "Button1";
-  QTest::newRow("focused Button3") << true << 0 << "Button3" << int(Qt::Key_Return) << none << "Button3";
+  QTest::newRow("edit, Return") << true << 0 << "EditCardNum" << int(Qt::Key_Return) << none
+                                << "Button1";
+  QTest::newRow("edit, keypad Enter")
+      << true << 0 << "EditCardNum" << int(Qt::Key_Enter) << keypad << "Button1";
+  QTest::newRow("edit, Shift+Return")
+      << true << 0 << "EditCardNum" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "";
+  QTest::newRow("edit, Ctrl+Return")
+      << true << 0 << "EditCardNum" << int(Qt::Key_Return) << int(Qt::ControlModifier) << "";
+  QTest::newRow("edit, Alt+Return")
+      << true << 0 << "EditCardNum" << int(Qt::Key_Return) << int(Qt::AltModifier) << "";
+  QTest::newRow("tab strip after the edit")
+      << true << 0 << "PageControl1" << int(Qt::Key_Return) << none << "Button1";
+  QTest::newRow("version after the edit")
+      << true << 0 << "Edit_Softver" << int(Qt::Key_Return) << none << "Button1";
+  QTest::newRow("version before the edit")
+      << false << 0 << "Edit_Softver" << int(Qt::Key_Return) << none << "";
+  QTest::newRow("focused Button5")
+      << true << 0 << "Button5" << int(Qt::Key_Return) << none << "Button5";
+  QTest::newRow("focused Button2")
+      << true << 0 << "Button2" << int(Qt::Key_Enter) << keypad << "Button2";
+  QTest::newRow("focused Button4 before the edit")
+      << false << 0 << "Button4" << int(Qt::Key_Return) << none << "Button4";
+  QTest::newRow("focused Button1 before the edit")
+      << false << 0 << "Button1" << int(Qt::Key_Return) << none << "Button1";
+  QTest::newRow("focused Button3")
+      << true << 0 << "Button3" << int(Qt::Key_Return) << none << "Button3";
   QTest::newRow("result box") << true << 0 << "Memo_show" << int(Qt::Key_Return) << none << "";
-  QTest::newRow("about page, tab strip") << true << 1 << "PageControl1" << int(Qt::Key_Return) << none << "";
-  QTest::newRow("about page, version") << true << 1 << "Edit_Softver" << int(Qt::Key_Return) << none << "";
-  QTest::newRow("about page, focused Button2") << true << 1 << "Button2" << int(Qt::Key_Return) << none << "Button2";
+  QTest::newRow("about page, tab strip")
+      << true << 1 << "PageControl1" << int(Qt::Key_Return) << none << "";
+  QTest::newRow("about page, version")
+      << true << 1 << "Edit_Softver" << int(Qt::Key_Return) << none << "";
+  QTest::newRow("about page, focused Button2")
+      << true << 1 << "Button2" << int(Qt::Key_Return) << none << "Button2";
   // With Shift, Ctrl or Alt held, Enter presses nothing, a focused default button included.
-  QTest::newRow("focused default Button1") << true << 0 << "Button1" << int(Qt::Key_Return) << none << "Button1";
-  const struct { const char* name; int key; int modifiers; } held[] = {
+  QTest::newRow("focused default Button1")
+      << true << 0 << "Button1" << int(Qt::Key_Return) << none << "Button1";
+  const struct {
+    const char* name;
+    int key;
+    int modifiers;
+  } held[] = {
       {"Shift+Return", Qt::Key_Return, Qt::ShiftModifier},
       {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier},
       {"Alt+Return", Qt::Key_Return, Qt::AltModifier},
       {"Shift+keypad Enter", Qt::Key_Enter, int(Qt::ShiftModifier | Qt::KeypadModifier)},
   };
   for (const auto& h : held) {
-    QTest::addRow("focused default Button1, %s", h.name) << true << 0 << "Button1" << h.key << h.modifiers << "";
-    QTest::addRow("focused Button5, %s", h.name) << true << 0 << "Button5" << h.key << h.modifiers << "";
-    QTest::addRow("tab strip after the edit, %s", h.name) << true << 0 << "PageControl1" << h.key << h.modifiers << "";
+    QTest::addRow("focused default Button1, %s", h.name)
+        << true << 0 << "Button1" << h.key << h.modifiers << "";
+    QTest::addRow("focused Button5, %s", h.name)
+        << true << 0 << "Button5" << h.key << h.modifiers << "";
+    QTest::addRow("tab strip after the edit, %s", h.name)
+        << true << 0 << "PageControl1" << h.key << h.modifiers << "";
   }
   QTest::newRow("about page, focused Button2, Ctrl+Return")
       << true << 1 << "Button2" << int(Qt::Key_Return) << int(Qt::ControlModifier) << "";
@@ -387,12 +430,14 @@ void TUnit1Test::enterKey() {
 
   std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
   for (QPushButton* button : form_->findChildren<QPushButton*>())
-    spies.emplace_back(button->objectName(), std::make_unique<QSignalSpy>(button, &QPushButton::clicked));
+    spies.emplace_back(button->objectName(),
+                       std::make_unique<QSignalSpy>(button, &QPushButton::clicked));
   Press(key, Qt::KeyboardModifiers(modifiers));
 
   for (const auto& [name, spy] : spies) QCOMPARE(spy->count(), name == pressedButton ? 1 : 0);
   const QString shown = Control<QPlainTextEdit>("Memo_show")->toPlainText();
-  QCOMPARE(shown.contains(QStringLiteral("110101\t北京市东城区")), pressedButton == QStringLiteral("Button1"));
+  QCOMPARE(shown.contains(QStringLiteral("110101\t北京市东城区")),
+           pressedButton == QStringLiteral("Button1"));
   if (focus == QStringLiteral("Memo_show")) QCOMPARE(shown, QStringLiteral("\n"));
 }
 
@@ -422,10 +467,12 @@ void TUnit1Test::escapeDoesNothing() {
 void TUnit1Test::tabOrder_data() {
   QTest::addColumn<int>("page");
   QTest::addColumn<QStringList>("order");
-  QTest::newRow("query page") << 0
-                              << QStringList{"PageControl1", "EditCardNum", "Button1", "Memo_show", "Button5",
-                                             "Button2", "Button3", "Edit_Softver", "Button4"};
-  QTest::newRow("about page") << 1 << QStringList{"PageControl1", "Button2", "Button3", "Edit_Softver", "Button4"};
+  QTest::newRow("query page") << 0 << QStringList{"PageControl1", "EditCardNum",  "Button1",
+                                                  "Memo_show",    "Button5",      "Button2",
+                                                  "Button3",      "Edit_Softver", "Button4"};
+  QTest::newRow("about page") << 1
+                              << QStringList{"PageControl1", "Button2", "Button3", "Edit_Softver",
+                                             "Button4"};
 }
 
 // Tab goes round the order and back to the tab strip; Shift+Tab goes round it backwards.
@@ -499,16 +546,24 @@ void TUnit1Test::webLinks_data() {
   const QString maker = MakerSiteRoot.toString();
   const QString online = maker + QStringLiteral("/data/ShenFenZheng/index.asp?Num=");
   const QString qq = QStringLiteral("&qq=Tovrand1.0.20130320");
-  QTest::newRow("online, a number") << "Button5" << "11010119900307803X" << online + "11010119900307803X" + qq;
-  QTest::newRow("online, empty") << "Button5" << "" << online + qq;
-  QTest::newRow("online, lower x") << "Button5" << "11010119900307803x" << online + "11010119900307803x" + qq;
-  QTest::newRow("online, marks and Chinese") << "Button5" << "1 2&qq=x#y%北"
-                                             << online + "1%202%26qq%3Dx%23y%25%E5%8C%97" + qq;
+  QTest::newRow("online, a number") << "Button5"
+                                    << "11010119900307803X" << online + "11010119900307803X" + qq;
+  QTest::newRow("online, empty") << "Button5"
+                                 << "" << online + qq;
+  QTest::newRow("online, lower x") << "Button5"
+                                   << "11010119900307803x" << online + "11010119900307803x" + qq;
+  QTest::newRow("online, marks and Chinese")
+      << "Button5"
+      << "1 2&qq=x#y%北" << online + "1%202%26qq%3Dx%23y%25%E5%8C%97" + qq;
   for (const QString& typed : {QString(), QStringLiteral("1&qq=x#y")}) {
     const QByteArray suffix = typed.isEmpty() ? ", empty" : ", typed";
-    QTest::newRow("update" + suffix) << "Button2" << typed << maker + QStringLiteral("/?qq=Tovrand1.0.20130320");
-    QTest::newRow("tools" + suffix) << "Label5" << typed << maker + QStringLiteral("/XiaZai/?cls=12&qq=Tovrand1.0.20130320");
-    QTest::newRow("sharing" + suffix) << "Label6" << typed << ShareSiteRoot.toString() + QStringLiteral("/?qq=Tovrand1.0.20130320");
+    QTest::newRow("update" + suffix)
+        << "Button2" << typed << maker + QStringLiteral("/?qq=Tovrand1.0.20130320");
+    QTest::newRow("tools" + suffix)
+        << "Label5" << typed << maker + QStringLiteral("/XiaZai/?cls=12&qq=Tovrand1.0.20130320");
+    QTest::newRow("sharing" + suffix)
+        << "Label6" << typed
+        << ShareSiteRoot.toString() + QStringLiteral("/?qq=Tovrand1.0.20130320");
     QTest::newRow("shop" + suffix) << "Button4" << typed << ShopAddress.toString();
   }
 }

@@ -18,7 +18,8 @@ QString UpdateAddress(QStringView makerSiteRoot, QStringView version) {
 }
 
 QString MoreToolsAddress(QStringView makerSiteRoot, QStringView version) {
-  return makerSiteRoot.toString() + QStringLiteral("/XiaZai/?cls=12&qq=Tovrand") + QueryValue(version);
+  return makerSiteRoot.toString() + QStringLiteral("/XiaZai/?cls=12&qq=Tovrand") +
+         QueryValue(version);
 }
 
 QString ShareAddress(QStringView shareSiteRoot, QStringView version) {

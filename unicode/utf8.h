@@ -47,7 +47,8 @@ char32_t CodePointOf(std::string_view bytes, std::size_t length) noexcept;
 // Decodes UTF-8 into text (which it clears first, keeping its storage), rejecting everything
 // Utf8SequenceLength rejects; NUL is a character. Returns kDecodedWhole, or the offset of the
 // first byte that starts no UTF-8 sequence, with text then holding the part before it.
-// DecodeUtf8("a\xC3\xA9", text) == kDecodedWhole with text == u"a\u00E9"; DecodeUtf8("a\xC0\x80", text) == 1.
+// DecodeUtf8("a\xC3\xA9", text) == kDecodedWhole with text == u"a\u00E9"; DecodeUtf8("a\xC0\x80",
+// text) == 1.
 inline constexpr std::size_t kDecodedWhole = std::string_view::npos;
 std::size_t DecodeUtf8(std::string_view bytes, std::u16string& text);
 

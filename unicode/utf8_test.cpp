@@ -26,7 +26,8 @@ const DecodeCase kDecodeCases[] = {
     {"\xE0\xA0\x80\xEF\xBF\xBF"sv, u"\u0800\uFFFF", kOk, "three-byte bounds"},
     {"\xED\x9F\xBF\xEE\x80\x80"sv, u"\uD7FF\uE000", kOk, "either side of the surrogates"},
     {"\xE5\x8C\x97\xE4\xBA\xAC"sv, u"北京", kOk, "Han"},
-    {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"sv, u"\U00010000\U0010FFFF", kOk, "four-byte bounds as pairs"},
+    {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"sv, u"\U00010000\U0010FFFF", kOk,
+     "four-byte bounds as pairs"},
     {"ab\x80"sv, u"ab", 2, "stray continuation byte"},
     {"\xC0\x80"sv, u"", 0, "overlong NUL"},
     {"\xC1\xBF"sv, u"", 0, "overlong two-byte"},
@@ -69,7 +70,9 @@ TEST(EncodeUtf8, UnpairedSurrogatesBecomeReplacementCharacters) {
   const char16_t low = 0xDE00;
   EXPECT_EQ(EncodeUtf8(std::u16string{high}), "\xEF\xBF\xBD");
   EXPECT_EQ(EncodeUtf8(std::u16string{low, high}), "\xEF\xBF\xBD\xEF\xBF\xBD");
-  EXPECT_EQ(EncodeUtf8(std::u16string{u'a', high, u'b'}), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(EncodeUtf8(std::u16string{u'a', high, u'b'}),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(EncodeUtf8(std::u16string{high, low, low}), "\xF0\x9F\x98\x80\xEF\xBF\xBD");
 }
 

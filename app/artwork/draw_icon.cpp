@@ -55,7 +55,8 @@ void PaintEmblem(QPainter& painter) {
   painter.drawPath(PagePath(20));
   painter.drawPath(PagePath(236));
   painter.setPen(QPen(QColor(0x6d, 0x6d, 0x6d), 8, Qt::SolidLine, Qt::RoundCap));
-  for (const double y : {136.0, 160.0, 184.0}) painter.drawLine(QPointF(38, y), QPointF(108, y + 6));
+  for (const double y : {136.0, 160.0, 184.0})
+    painter.drawLine(QPointF(38, y), QPointF(108, y + 6));
   for (const double y : {164.0, 188.0}) painter.drawLine(QPointF(148, y + 6), QPointF(200, y));
 
   // The handle, drawn first so that the rim covers its end.
@@ -99,8 +100,10 @@ QImage ToPalette(const QImage& image, int bits) {
   QImage opaque(image.size(), QImage::Format_RGB32);
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
-      opaque.setPixel(x, y, IsTransparent(image, x, y) ? qRgb(0, 0, 0) : image.pixel(x, y) | 0xff000000u);
-  if (bits == 4) return opaque.convertToFormat(QImage::Format_Indexed8, SixteenColours(), Qt::ThresholdDither);
+      opaque.setPixel(x, y,
+                      IsTransparent(image, x, y) ? qRgb(0, 0, 0) : image.pixel(x, y) | 0xff000000u);
+  if (bits == 4)
+    return opaque.convertToFormat(QImage::Format_Indexed8, SixteenColours(), Qt::ThresholdDither);
   return opaque.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
 }
 
@@ -122,30 +125,35 @@ QByteArray IconImageData(const QImage& image, int bits) {
   const int maskRow = RowBytes(width, 1);
 
   QByteArray out;
-  AppendLittleEndian(out, 40, 4);          // header size
+  AppendLittleEndian(out, 40, 4);  // header size
   AppendLittleEndian(out, width, 4);
   AppendLittleEndian(out, height * 2, 4);  // colour bitmap and mask together
   AppendLittleEndian(out, 1, 2);           // planes
   AppendLittleEndian(out, bits, 2);
-  AppendLittleEndian(out, 0, 4);           // no compression
+  AppendLittleEndian(out, 0, 4);  // no compression
   AppendLittleEndian(out, (colourRow + maskRow) * height, 4);
   AppendLittleEndian(out, 0, 4);
   AppendLittleEndian(out, 0, 4);
-  AppendLittleEndian(out, 0, 4);           // all 2^bits palette entries follow
+  AppendLittleEndian(out, 0, 4);  // all 2^bits palette entries follow
   AppendLittleEndian(out, 0, 4);
 
   const QVector<QRgb> colours = indexed.colorTable();
   for (int i = 0; i < (1 << bits); ++i) {
     const QRgb colour = i < colours.size() ? colours[i] : qRgb(0, 0, 0);
-    out.append(char(qBlue(colour))).append(char(qGreen(colour))).append(char(qRed(colour))).append('\0');
+    out.append(char(qBlue(colour)))
+        .append(char(qGreen(colour)))
+        .append(char(qRed(colour)))
+        .append('\0');
   }
 
   for (int y = height - 1; y >= 0; --y) {
     QByteArray row(colourRow, '\0');
     for (int x = 0; x < width; ++x) {
       const int index = indexed.pixelIndex(x, y);
-      if (bits == 8) row[x] = char(index);
-      else row[x / 2] = char(row[x / 2] | (x % 2 == 0 ? index << 4 : index));
+      if (bits == 8)
+        row[x] = char(index);
+      else
+        row[x / 2] = char(row[x / 2] | (x % 2 == 0 ? index << 4 : index));
     }
     out.append(row);
   }
@@ -160,7 +168,10 @@ QByteArray IconImageData(const QImage& image, int bits) {
 
 // The Windows icon file: 16, 20 and 24 pixels, each in 16 and in 256 colours.
 QByteArray IconFile() {
-  struct Entry { int size; int bits; };
+  struct Entry {
+    int size;
+    int bits;
+  };
   const Entry entries[] = {{16, 4}, {20, 4}, {24, 4}, {16, 8}, {20, 8}, {24, 8}};
   const int count = int(std::size(entries));
 

@@ -2,15 +2,15 @@
 // the look on and off, the frame and title bar, closing, minimizing, the system menu, focus.
 #include <QDialog>
 #include <QScopeGuard>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QWindow>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -35,7 +35,9 @@ struct TTestForm {
   ~TTestForm() { ui.SkinData1->setActive(false); }
 
   template <typename T = QWidget>
-  T* Child(const char* name) const { return form->findChild<T*>(QString::fromLatin1(name)); }
+  T* Child(const char* name) const {
+    return form->findChild<T*>(QString::fromLatin1(name));
+  }
   TSkinFrame* Frame() const { return qobject_cast<TSkinFrame*>(form->window()); }
 };
 
@@ -59,9 +61,9 @@ QStringList TabWalk(QWidget* form, int count) {
   for (int i = 0; i < count; ++i) {
     QWidget* focus = QApplication::focusWidget();
     if (!focus) return visited << QStringLiteral("<none>");
-    visited << (form->isAncestorOf(focus) ? focus->parentWidget()->objectName() + '/' +
-                                                focus->objectName()
-                                          : QStringLiteral("<outside the form>"));
+    visited << (form->isAncestorOf(focus)
+                    ? focus->parentWidget()->objectName() + '/' + focus->objectName()
+                    : QStringLiteral("<outside the form>"));
     QTest::keyClick(focus, Qt::Key_Tab);
   }
   return visited;
@@ -86,8 +88,8 @@ class TSkinTest : public QObject {
     QCOMPARE(skin->SkinControls(), TSkinData::TSkinControls(0x7ffff));
     QVERIFY(!skin->SkinControls().testFlag(TSkinData::xcSystemMenu));
     QCOMPARE(skin->DisableTag(), 99);
-    QCOMPARE(skin->Options(), TSkinData::xoPreview | TSkinData::xoToolbarBK |
-                                  TSkinData::xoCaptionButtonHint);
+    QCOMPARE(skin->Options(),
+             TSkinData::xoPreview | TSkinData::xoToolbarBK | TSkinData::xoCaptionButtonHint);
     QCOMPARE(skin->MenuUpdate(), true);
     QCOMPARE(skin->MenuMerge(), false);
     QCOMPARE(skin->Skin3rd(), QStringList{"TOtherGrid=grid"});
@@ -149,7 +151,8 @@ class TSkinTest : public QObject {
       const auto* tabs = form.Child<QTabWidget>("PageControl1");
       QList<QRect> rects{tabs->tabBar()->geometry()};
       for (int i = 0; i < tabs->count(); ++i)
-        rects << tabs->tabBar()->tabRect(i) << QRect(tabs->widget(i)->mapTo(tabs, QPoint()), tabs->widget(i)->size());
+        rects << tabs->tabBar()->tabRect(i)
+              << QRect(tabs->widget(i)->mapTo(tabs, QPoint()), tabs->widget(i)->size());
       return rects;
     };
     QCOMPARE(places(skinned), places(plain));
@@ -215,8 +218,10 @@ class TSkinTest : public QObject {
     QTest::addColumn<bool>("hints");
     QTest::addColumn<QString>("minimizeHint");
     QTest::addColumn<QString>("closeHint");
-    QTest::newRow("with xoCaptionButtonHint") << true << "Minimize" << "Close";
-    QTest::newRow("without") << false << "" << "";
+    QTest::newRow("with xoCaptionButtonHint") << true << "Minimize"
+                                              << "Close";
+    QTest::newRow("without") << false << ""
+                             << "";
   }
   void captionButtonHints() {
     QFETCH(bool, hints);
@@ -224,7 +229,8 @@ class TSkinTest : public QObject {
     QFETCH(QString, closeHint);
     TTestForm skin(true);
     TSkinData* data = skin.ui.SkinData1;
-    if (!hints) data->setOptions(data->Options() & ~TSkinData::TSkinOptions(TSkinData::xoCaptionButtonHint));
+    if (!hints)
+      data->setOptions(data->Options() & ~TSkinData::TSkinOptions(TSkinData::xoCaptionButtonHint));
     QVERIFY(ShowAndActivate(skin.form.get()));
     const std::pair<QAbstractButton*, QString> buttons[] = {
         {skin.Frame()->TitleBar()->MinimizeButton(), minimizeHint},
@@ -342,8 +348,8 @@ class TSkinTest : public QObject {
       texts << action->text();
       enabled << action->isEnabled();
     }
-    QCOMPARE(texts, (QStringList{"Restore", "Move", "Size", "Minimize", "Maximize", "",
-                                 "Close\tAlt+F4"}));
+    QCOMPARE(texts,
+             (QStringList{"Restore", "Move", "Size", "Minimize", "Maximize", "", "Close\tAlt+F4"}));
     QCOMPARE(enabled, (QList<bool>{false, true, false, true, false, true, true}));
     QCOMPARE(menu->parentWidget(), nullptr);
     QCOMPARE(menu->style() == QApplication::style(), !skinnedMenu);
@@ -385,8 +391,9 @@ class TSkinTest : public QObject {
     QCOMPARE(frame->pos(), start);
 
     if (QGuiApplication::platformName() == QLatin1String("windows"))
-      QSKIP("Windows moves the window itself (startSystemMove), following the real pointer, "
-            "which Qt Test's mouse events do not move");
+      QSKIP(
+          "Windows moves the window itself (startSystemMove), following the real pointer, "
+          "which Qt Test's mouse events do not move");
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(100, 10));
     QTest::mouseMove(bar, QPoint(140, 30));
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(140, 30));
@@ -403,8 +410,8 @@ class TSkinTest : public QObject {
     TTestForm skin(true);
     QVERIFY(ShowAndActivate(skin.form.get()));
     QVERIFY(skin.form->isActiveWindow());
-    for (QAbstractButton* button : {skin.Frame()->TitleBar()->MinimizeButton(),
-                                    skin.Frame()->TitleBar()->CloseButton()})
+    for (QAbstractButton* button :
+         {skin.Frame()->TitleBar()->MinimizeButton(), skin.Frame()->TitleBar()->CloseButton()})
       QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     skin.Child("EditCardNum")->setFocus();
     QCOMPARE(TabWalk(skin.form.get(), 12), expected);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ascidnum.h"
 #include "LineTable.h"
+#include "ascidnum.h"
 #include "lookup.h"
 #include "model.h"
 
@@ -27,15 +27,17 @@ std::string Shown(std::u16string_view text) {
     if (c >= 0x20 && c < 0x7F) {
       shown << static_cast<char>(c);
     } else {
-      shown << "\\u" << std::hex << std::uppercase << std::setw(4) << std::setfill('0') << static_cast<int>(c)
-            << std::dec;
+      shown << "\\u" << std::hex << std::uppercase << std::setw(4) << std::setfill('0')
+            << static_cast<int>(c) << std::dec;
     }
   }
   return shown.str();
 }
 
-// Runs check on every text and gives the number of texts it found fault with, printing the first few.
-std::size_t CountMismatches(const Texts& texts, const std::function<std::string(const std::u16string&)>& check) {
+// Runs check on every text and gives the number of texts it found fault with, printing the first
+// few.
+std::size_t CountMismatches(const Texts& texts,
+                            const std::function<std::string(const std::u16string&)>& check) {
   std::size_t mismatches = 0;
   for (const std::u16string& text : texts) {
     const std::string fault = check(text);
@@ -72,7 +74,8 @@ class TTextMaker {
   // and x, blanks, TABs, the characters beside the digits, full-width digits, characters of the
   // table, lone surrogates and any other code unit mixed in.
   std::u16string RandomText() {
-    static constexpr std::size_t kLengths[] = {15, 15, 15, 18, 18, 18, 18, 0, 1, 5, 6, 7, 14, 16, 17, 19, 24};
+    static constexpr std::size_t kLengths[] = {15, 15, 15, 18, 18, 18, 18, 0, 1,
+                                               5,  6,  7,  14, 16, 17, 19, 24};
     const std::size_t length = kLengths[Below(std::size(kLengths))];
     std::u16string text;
     for (std::size_t i = 0; i < length; ++i) {
@@ -80,7 +83,10 @@ class TTextMaker {
         case 0: text += u"Xx \t/:"[Below(6)]; break;
         case 1: text += static_cast<char16_t>(0xFF10 + Below(10)); break;
         case 2: text += Fragment(AnyLine(), 1); break;
-        case 3: text += static_cast<char16_t>(Below(2) == 0 ? 0xD800 + Below(0x400) : 0xDC00 + Below(0x400)); break;
+        case 3:
+          text +=
+              static_cast<char16_t>(Below(2) == 0 ? 0xD800 + Below(0x400) : 0xDC00 + Below(0x400));
+          break;
         case 4: text += static_cast<char16_t>(Below(0x10000)); break;
         default: text += static_cast<char16_t>(u'0' + Below(10));
       }
@@ -114,20 +120,24 @@ Texts ParserTexts() {
 
   // Every edge of the birth date, in both forms; the 18-character ones with their right check
   // character and with a wrong one.
-  static const char16_t* const kYears[] = {u"0000", u"0001", u"0002", u"0004", u"0100", u"0400", u"1600",
-                                           u"1700", u"1899", u"1900", u"1904", u"1999", u"2000", u"2001",
-                                           u"2004", u"2100", u"2400", u"9996", u"9999"};
+  static const char16_t* const kYears[] = {
+      u"0000", u"0001", u"0002", u"0004", u"0100", u"0400", u"1600", u"1700", u"1899", u"1900",
+      u"1904", u"1999", u"2000", u"2001", u"2004", u"2100", u"2400", u"9996", u"9999"};
   static const char16_t* const kDays[] = {u"00", u"01", u"28", u"29", u"30", u"31", u"32", u"99"};
   for (int month = 0; month <= 13; ++month) {
-    const std::u16string mm{static_cast<char16_t>(u'0' + month / 10), static_cast<char16_t>(u'0' + month % 10)};
+    const std::u16string mm{static_cast<char16_t>(u'0' + month / 10),
+                            static_cast<char16_t>(u'0' + month % 10)};
     for (const char16_t* dd : kDays) {
       for (const char16_t* yyyy : kYears) {
-        const std::u16string number = WithCheckCharacter(u"110101" + std::u16string(yyyy) + mm + dd + u"123");
+        const std::u16string number =
+            WithCheckCharacter(u"110101" + std::u16string(yyyy) + mm + dd + u"123");
         texts.push_back(number);
         texts.push_back(number.substr(0, 17) + (number[17] == u'0' ? u'1' : u'0'));
       }
       for (int yy = 0; yy <= 99; ++yy) {
-        texts.push_back(u"110101" + std::u16string{static_cast<char16_t>(u'0' + yy / 10), static_cast<char16_t>(u'0' + yy % 10)} +
+        texts.push_back(u"110101" +
+                        std::u16string{static_cast<char16_t>(u'0' + yy / 10),
+                                       static_cast<char16_t>(u'0' + yy % 10)} +
                         mm + dd + u"12" + static_cast<char16_t>(u'0' + yy % 10));
       }
     }
@@ -136,43 +146,50 @@ Texts ParserTexts() {
   // Numbers on table codes and real dates, ending in every possible character and in some others.
   for (int i = 0; i < 3000; ++i) {
     const std::u16string first17 = maker.AnyLine().substr(0, 6) + u"19" + maker.Digits(9);
-    for (char16_t last : std::u16string_view(u"0123456789XxY \uFF38")) texts.push_back(first17 + last);
+    for (char16_t last : std::u16string_view(u"0123456789XxY \uFF38"))
+      texts.push_back(first17 + last);
   }
   return texts;
 }
 
 TEST(DifferentialTest, ParserFollowsTheRules) {
   const Texts texts = ParserTexts();
-  const std::size_t mismatches = CountMismatches(texts, [](const std::u16string& text) -> std::string {
-    const model::TNumber expected = model::JudgeNumber(text);
-    ascidnum::TIDNumInfo info;
-    const bool parsed = ascidnum::ParseIDNum(text, info);
-    if (parsed != expected.valid) return parsed ? "ParseIDNum accepts it" : "ParseIDNum refuses it";
-    if (ascidnum::IsValidIDNum(text) != parsed) return "IsValidIDNum differs from ParseIDNum";
-    if (!info.RegionStr.empty()) return "RegionStr is filled";
-    if (parsed) {
-      if (info.IDNumType != (expected.eighteen ? ascidnum::TIDNumType::idnum18 : ascidnum::TIDNumType::idnum15)) {
-        return "IDNumType";
-      }
-      if (info.RegionCode != expected.regionCode) return "RegionCode";
-      if (info.BirthDay != static_cast<double>(expected.birthDay)) {
-        return "BirthDay " + std::to_string(info.BirthDay) + ", not " + std::to_string(expected.birthDay);
-      }
-      if (info.Sex != (expected.male ? ascidnum::TSex::sexMale : ascidnum::TSex::sexFemale)) return "Sex";
-      const auto checksum = expected.eighteen ? ascidnum::TChecksumRst::csChecksumCorrect
-                                              : ascidnum::TChecksumRst::csNoChecksum;
-      if (info.ChecksumRst != checksum) return "ChecksumRst";
-    }
-    const model::TCheckCharacter check = model::CheckCharacterOf(text);
-    try {
-      const char16_t computed = ascidnum::CalcCheckCode(text);
-      if (check.conversionError) return "CalcCheckCode raises no conversion error";
-      if (computed != check.character) return "CalcCheckCode gives " + Shown(std::u16string(1, computed));
-    } catch (const ascidnum::EConvertError&) {
-      if (!check.conversionError) return "CalcCheckCode raises a conversion error";
-    }
-    return {};
-  });
+  const std::size_t mismatches =
+      CountMismatches(texts, [](const std::u16string& text) -> std::string {
+        const model::TNumber expected = model::JudgeNumber(text);
+        ascidnum::TIDNumInfo info;
+        const bool parsed = ascidnum::ParseIDNum(text, info);
+        if (parsed != expected.valid)
+          return parsed ? "ParseIDNum accepts it" : "ParseIDNum refuses it";
+        if (ascidnum::IsValidIDNum(text) != parsed) return "IsValidIDNum differs from ParseIDNum";
+        if (!info.RegionStr.empty()) return "RegionStr is filled";
+        if (parsed) {
+          if (info.IDNumType !=
+              (expected.eighteen ? ascidnum::TIDNumType::idnum18 : ascidnum::TIDNumType::idnum15)) {
+            return "IDNumType";
+          }
+          if (info.RegionCode != expected.regionCode) return "RegionCode";
+          if (info.BirthDay != static_cast<double>(expected.birthDay)) {
+            return "BirthDay " + std::to_string(info.BirthDay) + ", not " +
+                   std::to_string(expected.birthDay);
+          }
+          if (info.Sex != (expected.male ? ascidnum::TSex::sexMale : ascidnum::TSex::sexFemale))
+            return "Sex";
+          const auto checksum = expected.eighteen ? ascidnum::TChecksumRst::csChecksumCorrect
+                                                  : ascidnum::TChecksumRst::csNoChecksum;
+          if (info.ChecksumRst != checksum) return "ChecksumRst";
+        }
+        const model::TCheckCharacter check = model::CheckCharacterOf(text);
+        try {
+          const char16_t computed = ascidnum::CalcCheckCode(text);
+          if (check.conversionError) return "CalcCheckCode raises no conversion error";
+          if (computed != check.character)
+            return "CalcCheckCode gives " + Shown(std::u16string(1, computed));
+        } catch (const ascidnum::EConvertError&) {
+          if (!check.conversionError) return "CalcCheckCode raises a conversion error";
+        }
+        return {};
+      });
   EXPECT_EQ(mismatches, 0u) << "of " << texts.size() << " texts";
 }
 
@@ -199,7 +216,8 @@ std::size_t LookupMismatches(const Texts& allTexts, const lookup::TLineHolder& t
       return std::to_string(result.size()) + " lines, not " + std::to_string(expected.size());
     }
     for (std::size_t i = 0; i < result.size(); ++i) {
-      if (result[i] != expected[i]) return "line " + std::to_string(i + 1) + " is \"" + Shown(result[i]) + "\"";
+      if (result[i] != expected[i])
+        return "line " + std::to_string(i + 1) + " is \"" + Shown(result[i]) + "\"";
     }
     return {};
   });
@@ -218,15 +236,24 @@ TEST(DifferentialTest, LookupOverTheBuiltInTableFollowsTheRules) {
     texts.push_back(maker.Fragment(line, 10) + maker.Fragment(maker.AnyLine(), 8));
   }
   for (int i = 0; i < 2000; ++i) texts.push_back(maker.RandomText());
-  EXPECT_EQ(LookupMismatches(texts, lookup::BuiltInTable()), 0u) << "of " << texts.size() / kLookupStride << " texts";
+  EXPECT_EQ(LookupMismatches(texts, lookup::BuiltInTable()), 0u)
+      << "of " << texts.size() / kLookupStride << " texts";
 }
 
 // A table unlike the built-in one: Latin letters in both cases, a prefix standing several times in
 // one line, lines shorter than six units and lines long enough for several blocks of the search.
 const TLineTable kLetterTable{
-      u"ab",       u"aB1",        u"xX1x1X",    u"ABABAB",   u"abababab", u"\tx1\t",
-      u"110101\tx", u"1x1x1x1x1x1x1x1x1x1x1x1x1x1x", u"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAb",
-      u"z0123456789abcdefghijklmnopqrstuvwxyz", u"中x中X中x中X中x中X中x中X中x中X中x中X中x中X",
+    u"ab",
+    u"aB1",
+    u"xX1x1X",
+    u"ABABAB",
+    u"abababab",
+    u"\tx1\t",
+    u"110101\tx",
+    u"1x1x1x1x1x1x1x1x1x1x1x1x1x1x",
+    u"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAb",
+    u"z0123456789abcdefghijklmnopqrstuvwxyz",
+    u"中x中X中x中X中x中X中x中X中x中X中x中X中x中X",
 };
 
 TEST(DifferentialTest, LookupOverLettersFollowsTheRules) {
@@ -238,7 +265,8 @@ TEST(DifferentialTest, LookupOverLettersFollowsTheRules) {
     for (std::size_t k = 0; k < length; ++k) text += u"aAbBxX1\t中z"[random() % 10];
     texts.push_back(text);
   }
-  EXPECT_EQ(LookupMismatches(texts, kLetterTable), 0u) << "of " << texts.size() / kLookupStride << " texts";
+  EXPECT_EQ(LookupMismatches(texts, kLetterTable), 0u)
+      << "of " << texts.size() / kLookupStride << " texts";
 }
 
 }  // namespace

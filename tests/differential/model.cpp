@@ -12,7 +12,8 @@ int DigitValue(char16_t c) { return c - u'0'; }
 // The number written by the digits from position first (counted from 1) on, count of them.
 int NumberAt(std::u16string_view text, std::size_t first, std::size_t count) {
   int number = 0;
-  for (std::size_t i = first - 1; i < first - 1 + count; ++i) number = number * 10 + DigitValue(text[i]);
+  for (std::size_t i = first - 1; i < first - 1 + count; ++i)
+    number = number * 10 + DigitValue(text[i]);
   return number;
 }
 
@@ -34,7 +35,8 @@ bool IsRealDate(int year, int month, int day) {
 long long DaysFromYearOne(int year, int month, int day) {
   const long long yearsBefore = year - 1;
   long long days = 365 * yearsBefore + yearsBefore / 4 - yearsBefore / 100 + yearsBefore / 400;
-  for (int earlierMonth = 1; earlierMonth < month; ++earlierMonth) days += MonthLength(year, earlierMonth);
+  for (int earlierMonth = 1; earlierMonth < month; ++earlierMonth)
+    days += MonthLength(year, earlierMonth);
   return days + day - 1;
 }
 

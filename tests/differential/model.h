@@ -13,10 +13,10 @@ namespace model {
 // only for a valid number.
 struct TNumber {
   bool valid = false;
-  bool eighteen = false;       // the 18-character form; else the 15-character one
-  std::u16string regionCode;   // characters 1 to 6
-  long long birthDay = 0;      // days since 30 December 1899, negative before it
-  bool male = false;           // the sex digit is odd
+  bool eighteen = false;      // the 18-character form; else the 15-character one
+  std::u16string regionCode;  // characters 1 to 6
+  long long birthDay = 0;     // days since 30 December 1899, negative before it
+  bool male = false;          // the sex digit is odd
 };
 
 // Judges text: 15 digits with a year 19yy, or 17 digits and a check character (a digit, X or x)

@@ -1,8 +1,8 @@
 // Draws the window's banner, 466 x 73 RGBA: on white, an emblem of two people in suits, the title
-// "Veskaro" in large bold black, and the maker's host in faint grey at the lower right; and the same
-// banner at twice the resolution, for screens at device pixel ratio 2.
-// Usage: draw_banner OUTPUT.png HOST   (the build runs it with the offscreen platform)
-// writes OUTPUT.png and, beside it, OUTPUT@2x.png (932 x 146), which Qt picks on such screens.
+// "Veskaro" in large bold black, and the maker's host in faint grey at the lower right; and the
+// same banner at twice the resolution, for screens at device pixel ratio 2. Usage: draw_banner
+// OUTPUT.png HOST   (the build runs it with the offscreen platform) writes OUTPUT.png and, beside
+// it, OUTPUT@2x.png (932 x 146), which Qt picks on such screens.
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -21,7 +21,8 @@ constexpr int kHeight = 73;
 // A plain sans-serif face of the given pixel size and weight.
 QFont SansFont(int pixelSize, QFont::Weight weight) {
   QFont font;
-  font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+  font.setFamilies(
+      {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixelSize);
   font.setWeight(weight);
@@ -90,7 +91,8 @@ void DrawEmblem(QPainter& painter) {
 void DrawHost(QPainter& painter, const QString& host) {
   const QRect box(344, 57, kWidth - 1 - 344 - 2, 15);
   int pixelSize = 11;
-  while (pixelSize > 7 && QFontMetrics(SansFont(pixelSize, QFont::Normal)).horizontalAdvance(host) > box.width())
+  while (pixelSize > 7 &&
+         QFontMetrics(SansFont(pixelSize, QFont::Normal)).horizontalAdvance(host) > box.width())
     --pixelSize;
   painter.setFont(SansFont(pixelSize, QFont::Normal));
   painter.setPen(QColor(0xb4, 0xb4, 0xb4));
@@ -113,10 +115,12 @@ QImage Banner(const QString& host, int ratio) {
   return image;
 }
 
-// The name Qt looks for at a device pixel ratio: AtRatioName("a/banner.png", 2) == "a/banner@2x.png".
+// The name Qt looks for at a device pixel ratio: AtRatioName("a/banner.png", 2) ==
+// "a/banner@2x.png".
 QString AtRatioName(const QString& file, int ratio) {
   const QFileInfo info(file);
-  return info.dir().filePath(info.completeBaseName() + QStringLiteral("@%1x.").arg(ratio) + info.suffix());
+  return info.dir().filePath(info.completeBaseName() + QStringLiteral("@%1x.").arg(ratio) +
+                             info.suffix());
 }
 
 }  // namespace

@@ -19,10 +19,13 @@ int main(int argc, char* argv[]) {
   TForm1 form;
   form.show();
   if (argc >= 3) {
-    form.findChild<QLineEdit*>(QStringLiteral("EditCardNum"))->setText(QString::fromLocal8Bit(argv[2]));
+    form.findChild<QLineEdit*>(QStringLiteral("EditCardNum"))
+        ->setText(QString::fromLocal8Bit(argv[2]));
     form.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
   }
-  if (argc == 4) form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(QString::fromLocal8Bit(argv[3]).toInt());
+  if (argc == 4)
+    form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))
+        ->setCurrentIndex(QString::fromLocal8Bit(argv[3]).toInt());
   QApplication::processEvents();
   if (!form.window()->grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
     std::fprintf(stderr, "window_shot: cannot write %s\n", argv[1]);
