@@ -54,7 +54,7 @@ format: deps
 	clang-format-14 -i $(CPP_SOURCES)
 
 format-check: deps
-	clang-format-14 --dry-run -Werror $(CPP_SOURCES)
+	@clang-format-14 --dry-run -Werror $(CPP_SOURCES)
 
 bench: build
 	$(CMAKE) --build $(BUILD_DIR) --target run-benchmarks
