@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "utf8.h"
 
@@ -22,25 +21,11 @@ struct TLineError {
   std::string message;
 };
 
-// The code points of a UTF-8 text, or nothing when it is not well-formed UTF-8 (overlong
-// forms, surrogates and values above U+10FFFF are refused). CodePoints("\xE5\x8C\x97") == {0x5317}.
-std::optional<std::vector<char32_t>> CodePoints(std::string_view bytes) {
-  std::vector<char32_t> codePoints;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::string_view rest = bytes.substr(i);
-    const std::size_t length = unicode::Utf8SequenceLength(rest);
-    if (length == 0) return std::nullopt;
-    codePoints.push_back(unicode::CodePointOf(rest, length));
-    i += length;
-  }
-  return codePoints;
-}
-
 bool IsAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 // What is wrong with a decoded line, or nothing when it is six ASCII digits, one TAB and a
 // name of at least one character without TAB or other control character.
-std::optional<std::string> LineFormatFault(const std::vector<char32_t>& line) {
+std::optional<std::string> LineFormatFault(std::u32string_view line) {
   if (line.empty()) return "empty line";
   if (line.size() < 8) return "too short for six digits, a TAB and a name";
   for (std::size_t i = 0; i < 6; ++i) {
@@ -56,7 +41,7 @@ std::optional<std::string> LineFormatFault(const std::vector<char32_t>& line) {
 
 // The line as the body of a C++ u"" literal: printable ASCII as it stands (quote and backslash
 // escaped), TAB as \t, everything else as \uXXXX or \UXXXXXXXX.
-std::string CxxLiteralBody(const std::vector<char32_t>& line) {
+std::string CxxLiteralBody(std::u32string_view line) {
   std::string body;
   for (char32_t c : line) {
     if (c == U'"' || c == U'\\') {
@@ -81,19 +66,19 @@ std::string CxxLiteralBody(const std::vector<char32_t>& line) {
 std::string EmbeddedSource(std::string_view text, std::optional<TLineError>& error) {
   std::string source = "// Generated from the region table at build time. Do not edit.\n";
   std::size_t lineNumber = 0;
+  std::u32string decoded;  // the code points of one line, its storage kept for the next
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
     ++lineNumber;
-    const auto decoded = CodePoints(text.substr(start, end - start));
-    if (!decoded) {
+    if (unicode::DecodeUtf8(text.substr(start, end - start), decoded) != unicode::kDecodedWhole) {
       error = TLineError{lineNumber, "not valid UTF-8"};
       return {};
     }
-    if (auto fault = LineFormatFault(*decoded)) {
+    if (auto fault = LineFormatFault(decoded)) {
       error = TLineError{lineNumber, *fault};
       return {};
     }
-    source += "u\"" + CxxLiteralBody(*decoded) + "\"sv,\n";
+    source += "u\"" + CxxLiteralBody(decoded) + "\"sv,\n";
     start = end + 1;
   }
   if (lineNumber == 0) error = TLineError{0, "the table holds no line"};
