@@ -214,12 +214,18 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-void FeedOneLineOf1GiB(int fd) {
-  const std::string block(std::size_t{1} << 20, '7');
+// One line of 1 GiB of the given byte.
+void FeedOneLineOf1GiBOf(int fd, char byte) {
+  const std::string block(std::size_t{1} << 20, byte);
   for (int i = 0; i < 1024 && WriteAll(fd, block); ++i) {
   }
   WriteAll(fd, "\n");
 }
+
+void FeedOneLineOf1GiB(int fd) { FeedOneLineOf1GiBOf(fd, '7'); }
+
+// A control byte takes six bytes in a JSON string: the record is six times the line.
+void FeedOneLineOf1GiBOfControlBytes(int fd) { FeedOneLineOf1GiBOf(fd, '\x01'); }
 
 void FeedTenMillionLines(int fd) {
   for (int i = 0; i < 10 && WriteAll(fd, MixBytes()); ++i) {
@@ -239,6 +245,11 @@ void BM_BatchPeakMemory(benchmark::State& state, void (*feed)(int fd), std::size
 }
 
 BENCHMARK_CAPTURE(BM_BatchPeakMemory, one_line_of_1_GiB, FeedOneLineOf1GiB, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_BatchPeakMemory, one_line_of_1_GiB_of_control_bytes,
+                  FeedOneLineOf1GiBOfControlBytes, 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

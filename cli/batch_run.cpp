@@ -4,12 +4,16 @@
 #include <cstring>
 
 #include "progress.h"
+#include "utf8.h"
 
 namespace cli {
 namespace {
 
 // The display is redrawn at most this often.
 constexpr std::chrono::milliseconds kProgressInterval{250};
+
+// The bytes of a long line escaped at once; their record may be six times as long.
+constexpr std::size_t kLongLineSlice = std::size_t{64} << 10;
 
 }  // namespace
 
@@ -21,13 +25,23 @@ TBatchRun::TBatchRun(const TBatchOptions& options, const lookup::TLineHolder& ta
       out_(out, messages_, options.outputChunk),
       started_(std::chrono::steady_clock::now()),
       progressShown_(started_ - kProgressInterval) {  // the first display comes with the first read
-  if (!options_.json && options_.header) out_.Buffer() += TsvHeader();
+  // A part after the first continues an input: no header, and a mark at its start is a character
+  // of its first line, as it is anywhere but at the start of the input.
+  if (!options_.json && options_.header && options_.part == 1) out_.Buffer() += TsvHeader();
 }
 
 void TBatchRun::SayBadLine(const std::string& name, std::size_t lineNumber,
                            const std::string& error) {
-  messages_.Say(name + ":" + std::to_string(lineNumber) + ": " + error);
+  // Said once the line's record is out, so that a failed output names no line it never showed.
+  out_.SayOnceWritten(name + ":" + std::to_string(lineNumber) + ": " + error);
   status_ = std::max(status_, kExitBadText);
+}
+
+void TBatchRun::SayInputFault(const std::string& message) {
+  status_ = std::max(status_, kExitUsageOrRead);
+  // After the records and messages of the lines before it; after a failed output, no word more.
+  out_.Write();
+  if (!out_.Stopped()) messages_.Say(message);
 }
 
 void TBatchRun::WriteRecord(std::string_view line, const std::string& name,
@@ -43,14 +57,22 @@ void TBatchRun::WriteRecord(std::string_view line, const std::string& name,
 
 void TBatchRun::WritePiece(const TLineEvent& piece, const std::string& name) {
   if (piece.beginsLine) longLine_.Begin(out_.Buffer(), options_.json);
-  longLine_.Append(out_.Buffer(), piece.bytes);
+  // A byte may take six in the record, so the piece goes in slices, each written out once the
+  // buffer is full: the buffer then never holds much more than a chunk.
+  for (std::string_view rest = piece.bytes; !rest.empty() && !out_.Stopped();) {
+    std::string_view slice = rest.substr(0, kLongLineSlice);
+    if (slice.size() < rest.size()) slice.remove_suffix(unicode::UnfinishedSequenceLength(slice));
+    longLine_.Append(out_.Buffer(), slice);
+    out_.WriteWhenFull();
+    rest.remove_prefix(slice.size());
+  }
   if (!piece.endsLine) return;
   longLine_.End(out_.Buffer(), piece.cutShort);
   if (!longLine_.Error().empty()) SayBadLine(name, piece.lineNumber, longLine_.Error());
 }
 
 void TBatchRun::ShowProgressWhenDue(std::uint64_t bytesRead) {
-  if (!options_.progress.value_or(false)) return;
+  if (!options_.progress.value_or(false) || out_.MidLineOnTerminal()) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - progressShown_ < kProgressInterval) return;
   progressShown_ = now;
@@ -59,7 +81,7 @@ void TBatchRun::ShowProgressWhenDue(std::uint64_t bytesRead) {
 }
 
 void TBatchRun::Check(TInput& in, const std::string& name) {
-  TLineReader reader(in, options_.readSize, true);
+  TLineReader reader(in, options_.readSize, options_.part == 1);
   std::uint64_t bytesShown = 0;  // what the reader had read when the display was last due
   while (!out_.Stopped()) {
     const TLineEvent event = reader.Next();
@@ -82,8 +104,7 @@ void TBatchRun::Check(TInput& in, const std::string& name) {
         return;
       case TLineEvent::TKind::readError:
         bytesBefore_ += reader.BytesRead();
-        messages_.Say("cannot read " + name + ": " + std::strerror(event.error));
-        status_ = std::max(status_, kExitUsageOrRead);
+        SayInputFault("cannot read " + name + ": " + std::strerror(event.error));
         return;
     }
     out_.WriteWhenFull();
@@ -95,8 +116,7 @@ void TBatchRun::Check(TInput& in, const std::string& name) {
 }
 
 void TBatchRun::CannotOpen(const std::string& name, int error) {
-  messages_.Say("cannot open " + name + ": " + std::strerror(error));
-  status_ = std::max(status_, kExitUsageOrRead);
+  SayInputFault("cannot open " + name + ": " + std::strerror(error));
 }
 
 int TBatchRun::Finish() {

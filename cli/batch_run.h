@@ -21,6 +21,8 @@ struct TBatchOptions {
   bool json = false;             // JSON lines instead of TSV
   bool header = true;            // TSV: the header line first
   std::optional<bool> progress;  // show the progress display; not set: the tool decides
+  std::uint64_t part =
+      1;  // the run checks this part of an input split at line ends: 1 is its start
   std::uint64_t totalBytes = 0;  // the bytes of all inputs together, for the display; 0: not known
   std::size_t readSize = std::size_t{1} << 20;  // bytes read at once; a longer line is never held
                                                 // whole
@@ -46,6 +48,7 @@ class TBatchRun {
   void WriteRecord(std::string_view line, const std::string& name, std::size_t lineNumber);
   void WritePiece(const TLineEvent& piece, const std::string& name);
   void SayBadLine(const std::string& name, std::size_t lineNumber, const std::string& error);
+  void SayInputFault(const std::string& message);
   void ShowProgressWhenDue(std::uint64_t bytesRead);
 
   TBatchOptions options_;

@@ -80,6 +80,26 @@ TEST(BatchRun, LongLinesGiveTheSameRecordsStreamedAsWhole) {
   }
 }
 
+TEST(BatchRun, ALineOfManyBuffersGivesTheRecordOfTheWholeLine) {
+  // Han characters, control and bad bytes across every cut of the read buffer and of the slices
+  // in which a long line is escaped.
+  std::string line;
+  while (line.size() < 700'000) line += "中\x01\xFF" + std::string(line.size() % 7, 'a');
+  for (const bool json : {true, false}) {
+    cli::TBatchRecord record;
+    cli::JudgeLine(line, kTable, record);
+    std::string expected = json ? "" : std::string(cli::TsvHeader());
+    if (json) {
+      cli::AppendJsonRecord(expected, record);
+    } else {
+      cli::AppendTsvRecord(expected, record);
+    }
+    const TRunResult run = RunOver(line + "\n", Options(json, 300'000), 100'000);
+    EXPECT_EQ(run.out, expected) << "json " << json;
+    EXPECT_EQ(run.err, "tovrand-lookup: in.txt:1: invalid UTF-8 at byte 5\n");
+  }
+}
+
 TEST(BatchRun, AReadErrorJudgesNoPartialLine) {
   cli::TFakeSink out;
   cli::TFakeSink err;
@@ -144,21 +164,30 @@ TEST(BatchRun, AFailedWriteStopsTheRunAtOnce) {
   }
 }
 
-TEST(BatchRun, NoWordOfBadLinesAfterAFailedWrite) {
+TEST(BatchRun, ALinesMessageComesOnceItsRecordIsWrittenAndNeverAfterAFailedWrite) {
   std::string input;
   for (int i = 0; i < 1000; ++i) input += "1\xFF\n";
+  std::string screen;
   cli::TFakeSink out;
   out.error = ENOSPC;
   out.failAt = 2;
+  out.screen = &screen;
   cli::TFakeSink err;
+  err.screen = &screen;
   cli::TBatchRun run(Options(true), kTable, out, err);
   cli::TFakeInput in(input, input.size());
   run.Check(in, "in.txt");
   EXPECT_EQ(run.Finish(), cli::kExitWriteFailed);
-  // Each record has 80 bytes or so: two lines fill the first write of 100, two more the failed one.
-  EXPECT_EQ(err.written.substr(err.written.rfind("tovrand-lookup:")),
-            "tovrand-lookup: cannot write the output: "s + std::strerror(ENOSPC) + "\n");
-  EXPECT_EQ(std::count(err.written.begin(), err.written.end(), '\n'), 5) << err.written;
+  // Each record has 80 bytes or so: two lines fill the first write of 100, two more the failed
+  // one, whose lines are never named.
+  const std::string record =
+      "{\"text\":\"1\xEF\xBF\xBD\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 2\","
+      "\"reason\":\"encoding\"}\n";
+  EXPECT_EQ(screen, record + record +
+                        "tovrand-lookup: in.txt:1: invalid UTF-8 at byte 2\n"
+                        "tovrand-lookup: in.txt:2: invalid UTF-8 at byte 2\n"
+                        "tovrand-lookup: cannot write the output: "s +
+                        std::strerror(ENOSPC) + "\n");
 }
 
 TEST(BatchRun, WritesOutWhatItHasBeforeAReadThatWouldWait) {
@@ -186,6 +215,51 @@ TEST(BatchRun, HeaderOnlyWhenAsked) {
   options.header = false;
   EXPECT_EQ(RunOver("", options, 10).out, "");
   EXPECT_EQ(RunOver("x\n", options, 10).out, "x\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n");
+}
+
+TEST(BatchRun, APartAfterTheFirstHasNoHeaderAndKeepsAByteOrderMark) {
+  // An input cut at line ends, where a line after the first begins with a mark, as "cat a b" makes
+  // when b was saved with one: the parts in order give what the whole input gives.
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string whole = mark + "110101000101120\n" + mark + "11010519491231002X\n1\n";
+  const std::size_t cut = whole.find('\n') + 1;
+  for (const bool json : {false, true}) {
+    cli::TBatchOptions options = Options(json);
+    const std::string oneRun = RunOver(whole, options, 7).out;
+    std::string parts = RunOver(whole.substr(0, cut), options, 7).out;
+    options.part = 2;
+    parts += RunOver(whole.substr(cut), options, 7).out;
+    EXPECT_EQ(parts, oneRun) << "json " << json;
+    // The mark inside the input is a character of its line, which is then too long.
+    const std::string marked =
+        mark + "11010519491231002X" + (json ? "\",\"valid\":false" : "\tfalse");
+    EXPECT_NE(oneRun.find(marked), std::string::npos) << "json " << json;
+  }
+}
+
+TEST(BatchRun, TheProgressDisplayIsErasedBeforeOutputToATerminal) {
+  std::string input;
+  for (int i = 0; i < 100; ++i) input += "110101000101120\n";
+  for (const std::size_t outColumns : {0, 80}) {
+    std::string screen;
+    cli::TFakeSink out;
+    out.screen = &screen;
+    out.columns = outColumns;
+    cli::TFakeSink err;
+    err.screen = &screen;
+    err.columns = 12;
+    cli::TBatchOptions options = Options(false, 64);
+    options.progress = true;
+    cli::TBatchRun run(options, kTable, out, err);
+    cli::TFakeInput in(input, 64);
+    run.Check(in, "in.txt");
+    EXPECT_EQ(run.Finish(), cli::kExitOk);
+    // The first display comes with the first read, cut to fit 11 columns: "64 B, 12.3 M lines/s"
+    // loses its rate. On a terminal, the next records come after it is erased.
+    const std::size_t shown = screen.find("\r64 B");
+    ASSERT_NE(shown, std::string::npos) << screen;
+    EXPECT_EQ(screen.substr(shown + 5, 6), outColumns > 0 ? "\r    \r" : "110101") << screen;
+  }
 }
 
 TEST(Messages, AMessageErasesTheProgressDisplay) {

@@ -1,6 +1,21 @@
 #include "command_line.h"
 
+#include <charconv>
+
 namespace cli {
+namespace {
+
+// The number of a part given to --part: a whole number from 1 on, digits only; 0 when it is none.
+// PartNumber("12") == 12, PartNumber("0") == 0, PartNumber("+1") == 0.
+std::uint64_t PartNumber(std::string_view text) {
+  std::uint64_t number = 0;
+  const char* const end = text.data() + text.size();
+  if (text.empty() || text[0] < '0' || text[0] > '9') return 0;
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  return stop == end && error == std::errc() ? number : 0;
+}
+
+}  // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
   using TAction = TCommandLine::TAction;
@@ -28,7 +43,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       command.action = TAction::showHelp;
       return command;
     }
-    if (argument == "--version") {
+    if (argument == "--version" || argument == "-V") {
       command.action = TAction::showVersion;
       return command;
     }
@@ -42,17 +57,29 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       command.batch.header = false;
     } else if (argument == "--progress" || argument == "--no-progress") {
       command.batch.progress = argument == "--progress";
+    } else if (argument == "--part" || argument.substr(0, 7) == "--part=") {
+      std::string_view number = argument.substr(std::min<std::size_t>(argument.size(), 7));
+      if (argument == "--part") {
+        if (next + 1 == arguments.size()) return refuse("--part needs the number of the part");
+        number = arguments[++next];
+      }
+      command.batch.part = PartNumber(number);
+      if (command.batch.part == 0) {
+        return refuse("--part needs a whole number from 1 on, not '" + std::string(number) + "'");
+      }
     } else if (argument.size() > 1 && argument[0] == '-') {
       return refuse("unknown option '" + std::string(argument) + "'");
     } else {
       break;
     }
     // The other options shape the batch run only.
-    if (batchOnlyOption.empty()) batchOnlyOption = argument;
+    if (batchOnlyOption.empty()) batchOnlyOption = argument.substr(0, argument.find('='));
   }
 
   if (!batch && !batchOnlyOption.empty())
     return refuse(std::string(batchOnlyOption) + " works only with --batch");
+  if (batch && command.batch.part > 1 && arguments.size() - next > 1)
+    return refuse("a part after the first takes one FILE at most");
   if (batch) {
     command.action = TAction::batch;
   } else if (next == arguments.size()) {

@@ -25,6 +25,31 @@ const Case kCases[] = {
     {{"--help", "--frobnicate"}, TAction::showHelp, 0, ""},
     {{"-h"}, TAction::showHelp, 0, ""},
     {{"--version"}, TAction::showVersion, 0, ""},
+    {{"-V"}, TAction::showVersion, 0, ""},
+    {{"--part", "2", "x"}, TAction::refuse, 2, "--part works only with --batch"},
+    {{"--batch", "--part"}, TAction::refuse, 1, "--part needs the number of the part"},
+    {{"--batch", "--part", "0"},
+     TAction::refuse,
+     2,
+     "--part needs a whole number from 1 on, not '0'"},
+    {{"--batch", "--part=-1"},
+     TAction::refuse,
+     1,
+     "--part needs a whole number from 1 on, not '-1'"},
+    {{"--batch", "--part", "2x"},
+     TAction::refuse,
+     2,
+     "--part needs a whole number from 1 on, not '2x'"},
+    {{"--batch", "--part", "99999999999999999999"},
+     TAction::refuse,
+     2,
+     "--part needs a whole number from 1 on, not '99999999999999999999'"},
+    {{"--batch", "--part", "2", "a", "b"},
+     TAction::refuse,
+     3,
+     "a part after the first takes one FILE at most"},
+    {{"--batch", "--part", "1", "a", "b"}, TAction::batch, 3, ""},
+    {{"--batch", "--part=2", "a"}, TAction::batch, 2, ""},
     {{"--frobnicate", "--help"}, TAction::refuse, 0, "unknown option '--frobnicate'"},
     {{"--json", "x"}, TAction::refuse, 1, "--json works only with --batch"},
     {{"--no-progress", "--no-header"}, TAction::refuse, 2, "--no-progress works only with --batch"},
@@ -59,6 +84,10 @@ TEST(ParseCommandLine, BatchOptions) {
 
   command = cli::ParseCommandLine({"--batch", "--progress", "--no-progress"});  // the last counts
   EXPECT_EQ(command.batch.progress, false);
+
+  EXPECT_EQ(cli::ParseCommandLine({"--batch"}).batch.part, 1u);
+  EXPECT_EQ(cli::ParseCommandLine({"--batch", "--part", "12"}).batch.part, 12u);
+  EXPECT_EQ(cli::ParseCommandLine({"--part=3", "--batch"}).batch.part, 3u);
 }
 
 }  // namespace

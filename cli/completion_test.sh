@@ -22,8 +22,11 @@ offers() {
 failed=0
 # words typed | the offers, sorted, each followed by a blank
 cases=(
-  "--|-- --batch --help --json --no-header --no-progress --progress --version "
+  "--|-- --batch --help --json --no-header --no-progress --part --progress --version "
   "--v|--version "
+  "--batch --part |"
+  "--batch --part 2 --j|--json "
+  "--batch --part 2 numbers-|numbers-a.txt numbers-b.txt "
   "--batch --j|--json "
   "--batch numbers-|numbers-a.txt numbers-b.txt "
   "--batch --json numbers-a.txt numbers-|numbers-a.txt numbers-b.txt "

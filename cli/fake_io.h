@@ -38,20 +38,26 @@ class TFakeInput : public TInput {
   std::size_t at_ = 0;
 };
 
-// A sink that keeps what it is given, or fails every write from the failAt-th on with error.
+// A sink that keeps what it is given, or fails every write from the failAt-th on with error. With
+// a screen, what it is given goes there too, so that sinks that share one show their order; with
+// columns, it stands for a terminal that wide.
 class TFakeSink : public TSink {
  public:
   int Write(std::string_view bytes) override {
     ++writes;
     if (error != 0 && writes >= failAt) return error;
     written += bytes;
+    if (screen != nullptr) *screen += bytes;
     return 0;
   }
+  std::size_t TerminalColumns() override { return columns; }
 
   std::string written;
   int writes = 0;
   int error = 0;
   int failAt = 1;
+  std::string* screen = nullptr;
+  std::size_t columns = 0;
 };
 
 }  // namespace cli

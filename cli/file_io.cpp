@@ -16,6 +16,7 @@
 #include <windows.h>
 #else
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -65,6 +66,23 @@ int TFileSink::Write(std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }
   return 0;
+}
+
+std::size_t TFileSink::TerminalColumns() {
+  // A terminal that does not say its width is taken to have the classic 80 columns.
+  constexpr std::size_t kUnknownWidth = 80;
+  if (!IsTerminal(fd_)) return 0;
+#ifdef _WIN32
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)), &info))
+    return kUnknownWidth;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+#else
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) != 0) return kUnknownWidth;
+  const int columns = size.ws_col;
+#endif
+  return columns > 0 ? static_cast<std::size_t>(columns) : kUnknownWidth;
 }
 
 int OpenForReading(const std::string& bytes, const std::u16string& text) {

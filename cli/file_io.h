@@ -27,6 +27,7 @@ class TFileSink : public TSink {
  public:
   explicit TFileSink(int fd) : fd_(fd) {}
   int Write(std::string_view bytes) override;
+  std::size_t TerminalColumns() override;
 
  private:
   int fd_;

@@ -31,13 +31,13 @@ namespace {
 using cli::kExitBadText;
 using cli::kExitOk;
 using cli::kExitUsageOrRead;
-using cli::kExitWriteFailed;
 
 constexpr const char* kProgram = cli::kProgramName.data();
 
 constexpr std::string_view kUsageBeforeColumns =
     "Usage: tovrand-lookup [--] TEXT...\n"
-    "  or:  tovrand-lookup --batch [--json] [--no-header] [--progress|--no-progress] [FILE...]\n"
+    "  or:  tovrand-lookup --batch [--json] [--no-header] [--part N] [--progress|--no-progress] "
+    "[FILE...]\n"
     "\n"
     "With TEXTs: prints the lookup result for each TEXT, the region-table lines that contain its\n"
     "first six characters (with those replaced by the whole TEXT), then whether the TEXT is a "
@@ -51,31 +51,43 @@ constexpr std::string_view kUsageBeforeColumns =
     "a\n"
     "header line, or with --json one JSON object per line. A line ends at LF; one CR before the "
     "LF\n"
-    "is dropped; blanks are kept. A UTF-8 byte-order mark at the start of an input is skipped.\n";
+    "is dropped; blanks are kept. A UTF-8 byte-order mark at the start of an input is skipped.\n"
+    "\n";
 
 // The usage text goes on after the TSV column list with this.
 constexpr std::string_view kUsageAfterColumns =
+    "\n"
+    "  birth_day is the birth date as whole days since 1899-12-30 (1900-01-01 is 2); upgraded is\n"
+    "  the 18-character form of a 15-character number: 19 put before the year, the check\n"
+    "  character appended.\n"
+    "\n"
     "  In a TSV cell \\\\ \\t \\r \\n and \\xHH stand for a backslash, TAB, CR, LF and any other\n"
     "  control or non-UTF-8 byte.\n"
+    "\n"
     "  An invalid line has a reason, the first that applies in this order: encoding (not valid\n"
     "  UTF-8), length (not 15 or 18 characters), characters (a non-digit where a digit belongs, or "
     "a\n"
     "  check character other than 0-9, X, x), date (no real calendar date), checksum (a wrong "
     "check\n"
-    "  character; expected_check then holds the right one). JSON has these keys only where they "
-    "apply.\n"
+    "  character; expected_check then holds the right one). JSON has these keys only where they\n"
+    "  apply.\n"
     "\n"
     "Options:\n"
     "  --batch        check lines of FILEs or standard input\n"
     "  --json         with --batch: write JSON lines instead of TSV\n"
-    "  --no-header    with --batch: leave out the TSV header line, as for the parts of a split "
-    "run\n"
+    "  --no-header    with --batch: leave out the TSV header line\n"
+    "  --part N       with --batch: the input is part N of a bigger one cut at line ends, as\n"
+    "                 'parallel --pipepart' cuts it: part 1 is its start, with the header; a "
+    "later\n"
+    "                 part has none, and keeps a byte-order mark at its start as a character of "
+    "its\n"
+    "                 first line; the records of the parts in order are then those of one run\n"
     "  --progress     with --batch: show progress on standard error even when it is no terminal\n"
     "  --no-progress  with --batch: never show progress; by default it shows when standard error "
     "is\n"
     "                 a terminal and every input is a regular file\n"
-    "  --help         show this help and exit\n"
-    "  --version      show the version and the region table's edition and exit\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and the region table's edition and exit\n"
     "\n"
     "Exit status: 0 all well; 1 a line or TEXT is not valid UTF-8; 2 wrong usage or a FILE could\n"
     "not be read; 3 the output could not be written; 141 the output's reader has gone (a closed\n"
@@ -87,12 +99,12 @@ constexpr std::string_view kUsageAfterColumns =
     "  How many valid numbers come from each region:\n"
     "    $ tovrand-lookup --batch --json numbers.txt | jq -r 'select(.valid) | .region' | sort | "
     "uniq -c\n"
-    "  A big file checked in shards on every core, the records in input order:\n"
-    "    $ parallel --pipepart -a numbers.txt --block 50M -k tovrand-lookup --batch --json > "
-    "records.jsonl\n";
+    "  A big file checked in parts on every core, the records in input order:\n"
+    "    $ parallel --pipepart -a numbers.txt --block 50M -k tovrand-lookup --batch --part {#} > "
+    "records.tsv\n";
 
-// The names of the TSV columns after "  TSV columns:", as lines of at most width characters.
-// WrappedColumns(30) starts "  TSV columns: text valid type\n  region_code".
+// The names of the TSV columns after "  TSV columns:", as lines of at most width characters, with
+// a full stop. WrappedColumns(30) starts "  TSV columns: text valid type\n  region_code".
 std::string WrappedColumns(std::size_t width) {
   std::string text = "  TSV columns:";
   std::size_t lineStart = 0;
@@ -104,7 +116,7 @@ std::string WrappedColumns(std::size_t width) {
     text += ' ';
     text += name;
   }
-  return text + '\n';
+  return text + ".\n";
 }
 
 // The help that --help prints.
@@ -217,6 +229,17 @@ int RunLookUp(const std::vector<TArgument>& texts) {
   return out.ExitStatus();
 }
 
+// Writes text to standard output as the other modes write their output: the exit status.
+int Print(std::string_view text) {
+  cli::TFileSink outSink(1);
+  cli::TFileSink errSink(2);
+  cli::TMessages messages(errSink);
+  cli::TBufferedOutput out(outSink, messages);
+  out.Buffer() += text;
+  out.Write();
+  return out.ExitStatus();
+}
+
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, message.c_str(), kProgram);
   return kExitUsageOrRead;
@@ -242,12 +265,8 @@ int main(int argc, char** argv) {
   using TAction = cli::TCommandLine::TAction;
   switch (command.action) {
     case TAction::showUsage: std::fputs(UsageText().c_str(), stderr); return kExitUsageOrRead;
-    case TAction::showHelp:
-      std::fputs(UsageText().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? kExitOk : kExitWriteFailed;
-    case TAction::showVersion:
-      std::fputs(kVersion, stdout);
-      return std::fflush(stdout) == 0 ? kExitOk : kExitWriteFailed;
+    case TAction::showHelp: return Print(UsageText());
+    case TAction::showVersion: return Print(kVersion);
     case TAction::refuse: return UsageError(command.error);
     case TAction::batch: return RunBatch(operands, command.batch);
     case TAction::lookUp: return RunLookUp(operands);

@@ -16,7 +16,7 @@ fail() { echo "$*"; exit 1; }
   fail "--version starts with: $(head -n 1 "$work/version")"
 grep -q '1998' "$work/version" || fail "--version does not name the table's edition"
 "$tool" --help >"$work/help" || fail "--help exits with $?"
-grep -q '^ *--version ' "$work/help" || fail "--help does not list --version"
+grep -q '^ *-V, --version ' "$work/help" || fail "--help does not list --version"
 
 # The page as a reader sees it, and the help, as one line of words each: case, colons and the
 # usage words aside, every line of the help must be in the page.
@@ -44,11 +44,22 @@ printf '%s\n' "$examples" | while IFS= read -r example; do
   for needed in $(printf '%s\n' "$example" | grep -o -e 'jq' -e '^parallel' | sort -u); do
     command -v "$needed" >/dev/null || fail "$needed (scripts/install-deps installs it) is missing for: $example"
   done
-  (cd "$work" && rm -f records.jsonl && bash -o pipefail -c "$example" >stdout 2>stderr) ||
+  (cd "$work" && rm -f records.tsv && bash -o pipefail -c "$example" >stdout 2>stderr) ||
     { cat "$work/stderr"; fail "this example fails: $example"; }
-  [ -s "$work/stdout" ] || [ -s "$work/records.jsonl" ] || fail "this example prints nothing: $example"
-  if [ -f "$work/records.jsonl" ]; then
-    "$tool" --batch --json "$work/numbers.txt" | cmp -s - "$work/records.jsonl" ||
-      fail "the sharded run differs from a plain one: $example"
+  [ -s "$work/stdout" ] || [ -s "$work/records.tsv" ] || fail "this example prints nothing: $example"
+  if [ -f "$work/records.tsv" ]; then
+    "$tool" --batch "$work/numbers.txt" | cmp -s - "$work/records.tsv" ||
+      fail "the run in parts differs from a plain one: $example"
   fi
 done
+
+# The run in parts once more with parts of a line or two, on lines that begin with a byte-order
+# mark, as "cat a.csv b.csv" makes when b.csv was saved with one: the parts still join to one run.
+printf '\357\273\277%s\n' 11010119900307803X 110101000101120 12345 >"$work/numbers.txt"
+printf '%s\n' 1 22 333 >>"$work/numbers.txt"
+example=$(printf '%s\n' "$examples" | grep -e '--pipepart' | sed 's/--block 50M/--block 20/')
+[ -n "$example" ] || fail "--help shows no run in parts"
+(cd "$work" && rm -f records.tsv && bash -o pipefail -c "$example" >stdout 2>stderr) ||
+  { cat "$work/stderr"; fail "this example fails: $example"; }
+"$tool" --batch "$work/numbers.txt" | cmp -s - "$work/records.tsv" ||
+  fail "the run in small parts differs from a plain one: $example"

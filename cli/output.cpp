@@ -4,25 +4,34 @@
 #include <cerrno>
 #include <cstring>
 
+#include "progress.h"
+
 namespace cli {
 
-void TMessages::Say(std::string_view message) {
-  EraseProgress();
+std::string TMessages::LineOf(std::string_view message) {
   std::string line(kProgramName);
   line += ": ";
   line += message;
   line += '\n';
-  err_.Write(line);
+  return line;
+}
+
+void TMessages::SayLines(std::string_view lines) {
+  EraseProgress();
+  err_.Write(lines);
 }
 
 void TMessages::ShowProgress(std::string_view line) {
+  // One column stays free: a terminal may wrap a line that fills its last column.
+  const std::size_t columns = err_.TerminalColumns();
+  const std::string fitted = FitToWidth(line, columns > 0 ? columns - 1 : line.size());
   // Blanks cover what is left of a longer display before; plain CR and blanks work on every
   // terminal.
   std::string shown = "\r";
-  shown += line;
-  if (line.size() < progressWidth_) shown.append(progressWidth_ - line.size(), ' ');
+  shown += fitted;
+  if (fitted.size() < progressWidth_) shown.append(progressWidth_ - fitted.size(), ' ');
   err_.Write(shown);
-  progressWidth_ = std::max(progressWidth_, line.size());
+  progressWidth_ = std::max(progressWidth_, fitted.size());
 }
 
 void TMessages::EraseProgress() {
@@ -36,12 +45,17 @@ void TMessages::EraseProgress() {
 
 void TBufferedOutput::Write() {
   if (failure_ == 0 && !buffer_.empty()) {
+    if (toTerminal_) messages_.EraseProgress();
     failure_ = out_.Write(buffer_);
+    midLine_ = buffer_.back() != '\n';
     // A reader that has gone wants no more and no word about it, as with any filter in a pipe.
     if (failure_ != 0 && failure_ != EPIPE) {
       messages_.Say(std::string("cannot write the output: ") + std::strerror(failure_));
     }
   }
+  // The messages of records that were never written would name lines the reader never saw.
+  if (failure_ == 0 && !saysWhenWritten_.empty()) messages_.SayLines(saysWhenWritten_);
+  saysWhenWritten_.clear();
   buffer_.clear();
 }
 

@@ -25,6 +25,8 @@ class TSink {
   virtual ~TSink() = default;
   // Writes all of bytes; 0 when done, else the errno value of the failure (EPIPE: a closed pipe).
   virtual int Write(std::string_view bytes) = 0;
+  // The width in columns of the terminal the bytes go to; 0 when they go to no terminal.
+  virtual std::size_t TerminalColumns() { return 0; }
 };
 
 // Standard error: messages, one a line, and a one-line progress display that each new display
@@ -33,9 +35,14 @@ class TMessages {
  public:
   explicit TMessages(TSink& err) : err_(err) {}
 
+  // "tovrand-lookup: " message and an LF: a line as Say writes it.
+  static std::string LineOf(std::string_view message);
   // Writes "tovrand-lookup: " message and an LF.
-  void Say(std::string_view message);
-  // Shows line as the progress display, in place of the one shown before.
+  void Say(std::string_view message) { SayLines(LineOf(message)); }
+  // Writes lines made by LineOf.
+  void SayLines(std::string_view lines);
+  // Shows line as the progress display, in place of the one shown before; on a terminal, cut to
+  // fit its width, so that it never wraps.
   void ShowProgress(std::string_view line);
   // Erases the progress display, if one is shown, and leaves the cursor where it began.
   void EraseProgress();
@@ -47,22 +54,29 @@ class TMessages {
 
 // Standard output through a large buffer of its own, written out a chunk at a time. The first
 // write error is said once and stops every later write; a closed pipe stops them without a word.
+// On a terminal, the progress display is erased before each write, as the bytes would overwrite
+// it.
 class TBufferedOutput {
  public:
   static constexpr std::size_t kChunk = std::size_t{1} << 20;
 
   TBufferedOutput(TSink& out, TMessages& messages, std::size_t chunk = kChunk)
-      : out_(out), messages_(messages), chunk_(chunk) {}
+      : out_(out), messages_(messages), chunk_(chunk), toTerminal_(out.TerminalColumns() > 0) {}
 
   std::string& Buffer() noexcept { return buffer_; }
   // Writes the buffer out once it holds a chunk's worth.
   void WriteWhenFull() {
     if (buffer_.size() >= chunk_) Write();
   }
-  // Writes out everything buffered.
+  // Says message once what is buffered now is written out; never, when that write fails.
+  void SayOnceWritten(std::string_view message) { saysWhenWritten_ += TMessages::LineOf(message); }
+  // Writes out everything buffered, then says what waited for it.
   void Write();
   // True once a write has failed: nothing more is written.
   bool Stopped() const noexcept { return failure_ != 0; }
+  // True when the output is a terminal whose last line is not ended: a progress display would
+  // overwrite it.
+  bool MidLineOnTerminal() const noexcept { return toTerminal_ && midLine_; }
   // kExitOk, kExitWriteFailed, or kExitOutputClosed after a closed pipe.
   int ExitStatus() const noexcept;
 
@@ -70,8 +84,11 @@ class TBufferedOutput {
   TSink& out_;
   TMessages& messages_;
   std::size_t chunk_;
+  bool toTerminal_;
+  bool midLine_ = false;  // the last byte written is no LF
   std::string buffer_;
-  int failure_ = 0;  // the errno value of the failed write
+  std::string saysWhenWritten_;  // message lines for the records in buffer_
+  int failure_ = 0;              // the errno value of the failed write
 };
 
 }  // namespace cli

@@ -68,4 +68,10 @@ std::string ProgressLine(std::uint64_t bytesDone, std::uint64_t totalBytes, std:
   return line;
 }
 
+std::string FitToWidth(std::string_view line, std::size_t width) {
+  if (line.size() <= width) return std::string(line);
+  const std::size_t partEnd = line.rfind(", ", width);
+  return std::string(line.substr(0, partEnd == std::string_view::npos ? width : partEnd));
+}
+
 }  // namespace cli

@@ -1,8 +1,10 @@
 // The progress display of a batch run, as text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace cli {
 
@@ -11,5 +13,10 @@ namespace cli {
 // "300.0 MiB of 1.2 GiB (25 %), 3.0 M lines/s, 0:06 left".
 std::string ProgressLine(std::uint64_t bytesDone, std::uint64_t totalBytes, std::uint64_t lines,
                          double seconds);
+
+// The progress line cut to at most width characters: whole parts from the start (a part ends
+// before ", "), or when even the first is too long, its first width characters.
+// FitToWidth("1.0 MiB of 2.0 MiB (50 %), 3 lines/s", 30) == "1.0 MiB of 2.0 MiB (50 %)".
+std::string FitToWidth(std::string_view line, std::size_t width);
 
 }  // namespace cli

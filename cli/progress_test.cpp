@@ -27,4 +27,28 @@ TEST(ProgressLine, BytesRateAndTimeLeft) {
   }
 }
 
+TEST(FitToWidth, DropsWholePartsFromTheEndThenCuts) {
+  struct Case {
+    std::string_view line;
+    std::size_t width;
+    std::string fitted;
+  };
+  const std::string_view line = "300.0 MiB of 1.2 GiB (25 %), 3.0 M lines/s, 0:06 left";
+  const Case cases[] = {
+      {line, 200, std::string(line)},
+      {line, line.size(), std::string(line)},
+      {line, line.size() - 1, "300.0 MiB of 1.2 GiB (25 %), 3.0 M lines/s"},
+      {line, 43, "300.0 MiB of 1.2 GiB (25 %), 3.0 M lines/s"},
+      {line, 42, "300.0 MiB of 1.2 GiB (25 %), 3.0 M lines/s"},
+      {line, 41, "300.0 MiB of 1.2 GiB (25 %)"},
+      {line, 27, "300.0 MiB of 1.2 GiB (25 %)"},
+      {line, 26, "300.0 MiB of 1.2 GiB (25 %"},
+      {line, 1, "3"},
+      {line, 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cli::FitToWidth(c.line, c.width), c.fitted) << c.width;
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -275,11 +276,33 @@ TEST(TovrandLookupBatch, AWriteErrorIsSaidOnceAndEndsTheRunWithStatus3) {
        {std::vector<std::string>{"--batch", "--json", file.Path()},
         std::vector<std::string>{"\t"}}) {
     const TRun run = RunTool(arguments, "/dev/null", "/dev/full");
-    ASSERT_GE(run.err.size(), message.size()) << run.err;
-    EXPECT_EQ(run.err.substr(run.err.size() - message.size()), message);
-    EXPECT_EQ(run.err.find("cannot write"), run.err.rfind("cannot write"));
+    EXPECT_EQ(run.err, message);
     EXPECT_EQ(run.exitStatus, 3);
   }
+}
+
+TEST(TovrandLookupText, HelpAndVersionFollowTheRulesOfTheOutput) {
+  const TTempFile errFile("help.err", "");
+  for (const std::string option : {"--help", "-h", "--version", "-V"}) {
+    const TRun full = RunTool({option}, "/dev/null", "/dev/full");
+    EXPECT_EQ(full.exitStatus, 3) << option;
+    EXPECT_EQ(full.err, "tovrand-lookup: cannot write the output: No space left on device\n")
+        << option;
+
+    // Into a pipe whose reader has gone already.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    close(pipeEnds[0]);
+    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int err = open(errFile.Path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const pid_t pid = SpawnTool({option}, in, pipeEnds[1], err);
+    close(in);
+    close(err);
+    close(pipeEnds[1]);
+    EXPECT_EQ(WaitFor(pid), 141) << option;
+    EXPECT_EQ(ReadFile(errFile.Path()), "") << option;
+  }
+  EXPECT_EQ(RunTool({"-V"}).out, RunTool({"--version"}).out);
 }
 
 TEST(TovrandLookupBatch, AClosedPipeEndsTheRunQuietlyWithStatus141) {
@@ -321,29 +344,44 @@ TEST(TovrandLookupBatch, AClosedPipeEndsTheRunQuietlyWithStatus141) {
   }
 }
 
-TEST(TovrandLookupBatch, ShardsWithoutHeadersJoinToTheOutputOfOneRun) {
-  // kInput cut at line ends into three shards, as a split or a parallel run cuts it.
-  const std::size_t cut1 = kInput.find('\n', kInput.find('\n') + 1) + 1;
-  const std::size_t cut2 = kInput.find('\n', kInput.find('\n', cut1) + 1) + 1;
-  const TTempFile whole("whole.txt", kInput);
-  const TTempFile shards[] = {{"shard1.txt", kInput.substr(0, cut1)},
-                              {"shard2.txt", kInput.substr(cut1, cut2 - cut1)},
-                              {"shard3.txt", kInput.substr(cut2)}};
-  for (const std::string format : {"--batch", "--json"}) {
+TEST(TovrandLookupBatch, PartsJoinToTheOutputOfOneRun) {
+  // The input cut at line ends into three parts, as a split or a parallel run cuts it; the
+  // second part begins with a line that begins with a byte-order mark, as "cat a b" gives when b
+  // was saved with one.
+  const std::string input = kInput.substr(0, kInput.find('\n') + 1) + "\xEF\xBB\xBF" +
+                            kInput.substr(kInput.find('\n') + 1);
+  const std::size_t cut1 = input.find('\n') + 1;
+  const std::size_t cut2 = input.find('\n', input.find('\n', cut1) + 1) + 1;
+  const TTempFile whole("whole.txt", input);
+  const TTempFile parts[] = {{"part1.txt", input.substr(0, cut1)},
+                             {"part2.txt", input.substr(cut1, cut2 - cut1)},
+                             {"part3.txt", input.substr(cut2)}};
+  for (const bool json : {false, true}) {
     std::vector<std::string> options = {"--batch"};
-    if (format == "--json") options.push_back("--json");
+    if (json) options.push_back("--json");
     std::vector<std::string> oneRun = options;
     oneRun.push_back(whole.Path());
-    // The header alone, from an empty input, then each shard without it.
-    std::string joined = RunTool(options).out;
-    for (const TTempFile& shard : shards) {
-      std::vector<std::string> shardRun = options;
-      shardRun.push_back("--no-header");
-      shardRun.push_back(shard.Path());
-      joined += RunTool(shardRun).out;
+    std::string joined;
+    for (std::size_t part = 0; part < std::size(parts); ++part) {
+      std::vector<std::string> partRun = options;
+      partRun.push_back("--part");
+      partRun.push_back(std::to_string(part + 1));
+      joined += RunTool(partRun, parts[part].Path()).out;
     }
-    EXPECT_EQ(joined, RunTool(oneRun).out) << format;
+    EXPECT_EQ(joined, RunTool(oneRun).out) << "json " << json;
   }
+}
+
+TEST(TovrandLookupBatch, PartsWithoutHeadersJoinToOneRunWhereNoPartBeginsWithAMark) {
+  const std::size_t cut = kInput.find('\n', kInput.find('\n') + 1) + 1;
+  const TTempFile whole("whole.txt", kInput);
+  const TTempFile parts[] = {{"part1.txt", kInput.substr(0, cut)},
+                             {"part2.txt", kInput.substr(cut)}};
+  // The header alone, from an empty input, then each part without it.
+  std::string joined = RunTool({"--batch"}).out;
+  for (const TTempFile& part : parts)
+    joined += RunTool({"--batch", "--no-header", part.Path()}).out;
+  EXPECT_EQ(joined, RunTool({"--batch", whole.Path()}).out);
 }
 
 // Reads from fd until a line end has come, or for at most ten seconds: what came.
@@ -382,22 +420,26 @@ TEST(TovrandLookupBatch, EachRecordComesOutBeforeTheToolWaitsForMoreInput) {
   EXPECT_EQ(WaitFor(pid), 0);
 }
 
-// Runs the tool with standard error on a new pseudo-terminal and standard output to the null
-// device: what the terminal got, and the exit status.
-TRun RunOnTerminal(const std::vector<std::string>& arguments, const std::string& stdinPath) {
+// Runs the tool with standard error on a new pseudo-terminal of the given width (0: none set),
+// and standard output there too when outputToo, else to the null device: what the terminal got,
+// and the exit status.
+TRun RunOnTerminal(const std::vector<std::string>& arguments, const std::string& stdinPath,
+                   bool outputToo = false, unsigned short columns = 0) {
   TRun run;
   const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
     ADD_FAILURE() << "no pseudo-terminal";
     return run;
   }
+  const winsize size{24, columns, 0, 0};
+  if (columns != 0) ioctl(terminal, TIOCSWINSZ, &size);
   const int side = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
   const int in = open(stdinPath.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int out = outputToo ? side : open("/dev/null", O_WRONLY | O_CLOEXEC);
   const pid_t pid = SpawnTool(arguments, in, out, side);
   close(side);
   close(in);
-  close(out);
+  if (!outputToo) close(out);
   // Once the tool has ended, the terminal gives what is left and then fails with EIO.
   char buffer[4096];
   pollfd ready{terminal, POLLIN, 0};
@@ -456,6 +498,60 @@ TEST(TovrandLookupBatch, ShowsProgressOnATerminalForFilesAndErasesIt) {
   }
 }
 
+// The lines a terminal shows for bytes written to it: CR goes back to the start of the line, LF
+// to the next line, every other byte takes the next column. Blanks at the ends of lines are left
+// out.
+std::vector<std::string> ScreenLines(const std::string& bytes) {
+  std::vector<std::string> lines(1);
+  std::size_t column = 0;
+  for (const char byte : bytes) {
+    if (byte == '\r') {
+      column = 0;
+    } else if (byte == '\n') {
+      lines.emplace_back();
+      column = 0;
+    } else {
+      std::string& line = lines.back();
+      if (line.size() <= column) line.resize(column + 1, ' ');
+      line[column++] = byte;
+    }
+  }
+  for (std::string& line : lines) line.erase(line.find_last_not_of(' ') + 1);
+  if (lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+TEST(TovrandLookupBatch, ProgressOnATerminalSharedWithTheRecordsLeavesThemWhole) {
+  // Enough lines for several writes of the records, and a run long enough for several displays.
+  std::string input;
+  for (int i = 0; i < 400'000; ++i) input += i % 2 ? "110101000101120\n" : "1\n";
+  const TTempFile file("shared.txt", input);
+  const TRun plain = RunTool({"--batch", file.Path()});
+  const TRun run = RunOnTerminal({"--batch", file.Path()}, "/dev/null", true);
+  EXPECT_EQ(run.exitStatus, 0);
+  const std::vector<std::string> shown = ScreenLines(run.err);
+  std::vector<std::string> records = ScreenLines(plain.out);
+  // The terminal shows TABs as they came; the blanks at the ends of lines are gone on both sides.
+  ASSERT_EQ(shown.size(), records.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    ASSERT_EQ(shown[i], records[i]) << "line " << i + 1;
+  }
+}
+
+TEST(TovrandLookupBatch, ProgressFitsANarrowTerminal) {
+  std::string input;
+  for (int i = 0; i < 200'000; ++i) input += "110101000101120\n";
+  const TTempFile file("narrow.txt", input);
+  const TRun run = RunOnTerminal({"--batch", file.Path()}, "/dev/null", false, 20);
+  EXPECT_EQ(run.exitStatus, 0);
+  // Every display fits 19 columns, and the last is erased: the screen is empty.
+  for (std::size_t at = 0; at < run.err.size(); at = run.err.find('\r', at + 1)) {
+    const std::size_t next = run.err.find('\r', at + 1);
+    EXPECT_LE((next == std::string::npos ? run.err.size() : next) - at - 1, 19u) << run.err;
+  }
+  EXPECT_EQ(ScreenLines(run.err), std::vector<std::string>{}) << run.err;
+}
+
 // The peak resident memory in KiB of the running process pid, from its status; -1 when not
 // known. (What wait4 says for a child counts the memory of the parent that spawned it.)
 long PeakResidentKiB(pid_t pid) {
@@ -470,7 +566,7 @@ long PeakResidentKiB(pid_t pid) {
 TEST(TovrandLookupBatch, MemoryDoesNotGrowWithTheLengthOfALine) {
   // One line through a pipe, written while the tool reads it; once its record is out, the tool
   // waits for more input, and its peak memory is what the line took.
-  const auto peakKiB = [](std::size_t lineLength) {
+  const auto peakKiB = [](std::size_t lineLength, char byte) {
     int input[2];
     int output[2];
     if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return -1L;
@@ -480,7 +576,7 @@ TEST(TovrandLookupBatch, MemoryDoesNotGrowWithTheLengthOfALine) {
     close(output[1]);
     close(err);
     std::thread feeder([&] {
-      const std::string block(std::size_t{1} << 20, '7');
+      const std::string block(std::size_t{1} << 20, byte);
       for (std::size_t written = 0; written < lineLength; written += block.size()) {
         const std::size_t size = std::min(block.size(), lineLength - written);
         if (write(input[1], block.data(), size) != static_cast<ssize_t>(size)) return;
@@ -503,12 +599,16 @@ TEST(TovrandLookupBatch, MemoryDoesNotGrowWithTheLengthOfALine) {
     return WaitFor(pid) == 0 ? peak : -1L;
   };
   std::signal(SIGPIPE, SIG_IGN);  // the feeder may meet a tool that has been stopped
-  const long small = peakKiB(10);
-  const long large = peakKiB(std::size_t{64} << 20);
+  const long small = peakKiB(10, '7');
   ASSERT_GT(small, 0);
-  ASSERT_GT(large, 0);
-  EXPECT_LT(large - small, 16 * 1024)
-      << "KiB at their peak: " << small << " for 10 bytes, " << large << " for 64 MiB";
+  // A control byte takes six bytes in the record: still the record is written out as it grows.
+  // The two buffers of 1 MiB each and what a piece of the line adds to the output's: 4 MiB.
+  for (const char byte : {'7', '\x01'}) {
+    const long large = peakKiB(std::size_t{64} << 20, byte);
+    ASSERT_GT(large, 0);
+    EXPECT_LT(large - small, 4 * 1024) << "KiB at their peak: " << small << " for 10 bytes, "
+                                       << large << " for 64 MiB of byte " << int{byte};
+  }
 }
 
 TEST(TovrandLookupText, PrintsTheResultLinesOfEachText) {
