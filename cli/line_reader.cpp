@@ -17,12 +17,11 @@ TLineReader::TLineReader(TInput& in, std::size_t bufferSize, bool skipByteOrderM
       atStart_(skipByteOrderMark) {}
 
 TLineEvent TLineReader::LineAt(std::size_t end, std::size_t next) {
-  std::string_view line(buffer_.data() + at_, end - at_);
-  if (end < next && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const std::string_view line(buffer_.data() + at_, end - at_);
   at_ = next;
   ++lineNumber_;
   TLineEvent event;
-  event.bytes = line;
+  event.bytes = end < next ? TextOfEndedLine(line) : line;
   event.lineNumber = lineNumber_;
   if (inLongLine_) {
     event.kind = TLineEvent::TKind::piece;
@@ -58,11 +57,8 @@ TLineEvent TLineReader::Next() {
     }
     if (done_) return {};
     if (!atStart_) {
-      const void* found = std::memchr(buffer_.data() + at_, '\n', filled_ - at_);
-      if (found != nullptr) {
-        const std::size_t end = static_cast<const char*>(found) - buffer_.data();
-        return LineAt(end, end + 1);
-      }
+      const std::size_t end = LineEndIn(std::string_view(buffer_.data() + at_, filled_ - at_));
+      if (end != std::string_view::npos) return LineAt(at_ + end, at_ + end + 1);
       if (ended_) {
         done_ = true;
         // The last line has no LF, and a line begun in pieces ends where its last piece did.

@@ -7,6 +7,21 @@
 
 namespace cli {
 
+// Where the first line of data that ends with an LF ends: the offset of its LF, or npos when
+// data holds no LF. LineEndIn("ab\ncd\n") == 2.
+inline std::size_t LineEndIn(std::string_view data) noexcept {
+  const void* found = std::memchr(data.data(), '\n', data.size());
+  return found == nullptr ? std::string_view::npos
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - data.data());
+}
+
+// The text of a line that ended with an LF, given without the LF: without one CR at its end.
+// TextOfEndedLine("a\r") == "a".
+inline std::string_view TextOfEndedLine(std::string_view line) noexcept {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 // Calls onLine(text) for every line of data that ends with an LF, without the LF and without one
 // CR right before it. When atEnd, the bytes after the last LF (if any) are the last line, kept
 // whole. Returns how many bytes it used: the rest is the start of a line still to come.
@@ -14,14 +29,9 @@ namespace cli {
 template <class OnLine>
 std::size_t ForEachLine(std::string_view data, bool atEnd, OnLine&& onLine) {
   std::size_t start = 0;
-  while (start < data.size()) {
-    const void* found = std::memchr(data.data() + start, '\n', data.size() - start);
-    if (found == nullptr) break;
-    const std::size_t end = static_cast<const char*>(found) - data.data();
-    std::string_view line = data.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    onLine(line);
-    start = end + 1;
+  for (std::size_t end; (end = LineEndIn(data.substr(start))) != std::string_view::npos;) {
+    onLine(TextOfEndedLine(data.substr(start, end)));
+    start += end + 1;
   }
   if (atEnd && start < data.size()) {
     onLine(data.substr(start));
