@@ -17,6 +17,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -602,12 +603,13 @@ TEST(TovrandLookupBatch, MemoryDoesNotGrowWithTheLengthOfALine) {
   const long small = peakKiB(10, '7');
   ASSERT_GT(small, 0);
   // A control byte takes six bytes in the record: still the record is written out as it grows.
-  // The two buffers of 1 MiB each and what a piece of the line adds to the output's: 4 MiB.
-  for (const char byte : {'7', '\x01'}) {
-    const long large = peakKiB(std::size_t{64} << 20, byte);
+  // The two buffers of 1 MiB each and what a piece of the line adds to the output's: 4 MiB. (The
+  // line of control bytes is shorter, as its record takes long under the sanitizers.)
+  for (const auto& [byte, mib] : {std::pair{'7', 64}, std::pair{'\x01', 16}}) {
+    const long large = peakKiB(std::size_t(mib) << 20, byte);
     ASSERT_GT(large, 0);
     EXPECT_LT(large - small, 4 * 1024) << "KiB at their peak: " << small << " for 10 bytes, "
-                                       << large << " for 64 MiB of byte " << int{byte};
+                                       << large << " for " << mib << " MiB of byte " << int{byte};
   }
 }
 
