@@ -58,7 +58,10 @@ class TLineReader {
   std::uint64_t BytesRead() const noexcept { return bytesRead_; }
 
  private:
+  // The line from at_ to end, the next beginning at next: a whole line, or the last piece of a
+  // line begun in pieces. A line that ended with an LF (end < next) loses one CR at its end.
   TLineEvent LineAt(std::size_t end, std::size_t next);
+  // The next size bytes from at_ as a piece of a long line.
   TLineEvent Piece(std::size_t size, bool endsLine, bool cutShort);
 
   TInput& in_;
