@@ -33,6 +33,11 @@ grep -v '^ *$' "$work/help" | sed -e 's/^Usage: *//' -e 's/^ *or: *//' | while I
 done
 grep -qF "$(sed -n 2p "$work/version" | words | sed 's/ $//')" "$work/page" ||
   fail "the manual page lacks the edition line of --version"
+# help2man joins the indented lines of a block into one paragraph: a line that ends with no stop
+# and a next line that starts a sentence would run two sentences together in the page.
+runon=$(awk 'prev ~ /^  / && prev !~ /^ *\$ / && prev !~ /[.:;,)]$/ && /^  +[A-Z][a-z]/ { print prev " / " $0 }
+             { prev = $0 }' "$work/help")
+[ -z "$runon" ] || fail "these lines of --help run together in the manual page: $runon"
 
 # The examples run as shown, on a small file, with the tool on PATH.
 printf '%s\n' 11010119900307803X 110101000101120 12345 >"$work/numbers.txt"
