@@ -17,8 +17,8 @@ enum class TGuardResult {
   grCannotCreate,    // the guard could not be made; the program ends as if another copy ran
 };
 
-// Takes the guard named TITLE (plain ASCII) for this logon session and, when it gets it, keeps it
-// until the process ends. Writes nothing, shows nothing.
+// Takes the guard named TITLE (plain ASCII) for this logon session (and, on Linux, this display)
+// and, when it gets it, keeps it until the process ends. Writes nothing, shows nothing.
 TGuardResult AcquireInstanceGuard(const char* title);
 
 #ifndef _WIN32
