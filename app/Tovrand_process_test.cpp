@@ -131,7 +131,7 @@ class TovrandProcess : public ::testing::Test {
     Copy copy;
     copy.output = root_ / ("output-" + std::to_string(copies_.size()));
     copy.pid = StartProgramCopy(program, variables, copy.output, arguments);
-    EXPECT_GT(copy.pid, 0) << "cannot start " << TOVRAND_PROGRAM;
+    EXPECT_GT(copy.pid, 0) << "cannot start " << program;
     if (copy.pid <= 0) copy.status = -1;  // never started: counts as ended, never signalled
     copies_.push_back(copy);
     return copies_.size() - 1;
