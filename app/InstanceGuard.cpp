@@ -50,8 +50,10 @@ std::string HomeFolder() {
 
 // The machine's name, empty when it cannot be read.
 std::string HostName() {
-  char name[HOST_NAME_MAX + 1] = {};
-  return gethostname(name, sizeof name - 1) == 0 ? name : "";
+  char name[HOST_NAME_MAX + 1] = {};  // a name of HOST_NAME_MAX characters and its NUL
+  if (gethostname(name, sizeof name) != 0) return "";
+  name[HOST_NAME_MAX] = '\0';
+  return name;
 }
 
 // Opens the folder at the absolute PATH when, with every symlink on the way resolved, it is
@@ -81,12 +83,14 @@ void MakeFolders(const std::string& path) {
   mkdir(path.c_str(), 0700);
 }
 
-// Opens the folder for the lock file: XDG_RUNTIME_DIR when it is private, else the fallback
-// folder, made first when it is missing. Returns the folder's descriptor, or -1 when neither will
-// do.
+// Opens the folder for the lock file: XDG_RUNTIME_DIR when it is private, else the user's
+// runtime folder when it is private, else the fallback folder, made first when it is missing.
+// Returns the folder's descriptor, or -1 when none will do.
 int OpenRuntimeFolder(const std::string& title, const TGuardEnvironment& environment) {
-  const int folder = OpenPrivateFolder(environment.runtimeDir);
-  if (folder >= 0) return folder;
+  for (const std::string& path : {environment.runtimeDir, UserRuntimeFolder(geteuid())}) {
+    const int folder = OpenPrivateFolder(path);
+    if (folder >= 0) return folder;
+  }
   const std::string fallback = FallbackRuntimeFolder(title, environment);
   if (fallback.empty()) return -1;
   MakeFolders(fallback);
@@ -121,9 +125,12 @@ TGuardResult LockWholeFile(int file) {
 }  // namespace
 
 TGuardEnvironment ReadGuardEnvironment() {
-  return {EnvironmentValue("XDG_RUNTIME_DIR"),
+  const std::string runtimeDir = EnvironmentValue("XDG_RUNTIME_DIR");
+  const std::string waylandSocket =
+      WaylandSocketPath(EnvironmentValue("WAYLAND_DISPLAY"), runtimeDir, geteuid());
+  return {runtimeDir,
           EnvironmentValue("XDG_SESSION_ID"),
-          EnvironmentValue("WAYLAND_DISPLAY"),
+          SocketIdentity(waylandSocket),
           EnvironmentValue("DISPLAY"),
           EnvironmentValue("XDG_STATE_HOME"),
           HomeFolder(),
@@ -159,17 +166,34 @@ std::string CanonicalDisplay(std::string_view display) {
   return std::string(host) + ":" + std::string(number);
 }
 
-std::string SessionKey(const TGuardEnvironment& environment) {
-  if (IsPlainKey(environment.sessionId)) return "session-" + environment.sessionId;
-  if (IsPlainKey(environment.waylandDisplay)) return "wayland-" + environment.waylandDisplay;
-  std::string display = CanonicalDisplay(environment.display);
-  std::replace(display.begin(), display.end(), ':', '_');
-  if (IsPlainKey(display)) return "display-" + display;
-  return "";
+std::string UserRuntimeFolder(unsigned long userId) {
+  return "/run/user/" + std::to_string(userId);
 }
 
-std::string LockFileName(const std::string& title, const TGuardEnvironment& environment) {
-  const std::string key = SessionKey(environment);
+std::string WaylandSocketPath(const std::string& waylandDisplay, const std::string& runtimeDir,
+                              unsigned long userId) {
+  if (waylandDisplay.empty() || waylandDisplay.front() == '/') return waylandDisplay;
+  const bool isAbsolute = !runtimeDir.empty() && runtimeDir.front() == '/';
+  return (isAbsolute ? runtimeDir : UserRuntimeFolder(userId)) + "/" + waylandDisplay;
+}
+
+std::string SocketIdentity(const std::string& path) {
+  struct stat info;
+  if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return "";
+  return std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino);
+}
+
+std::vector<std::string> GuardKeys(const TGuardEnvironment& environment) {
+  std::vector<std::string> keys;
+  if (IsPlainKey(environment.waylandSocket)) keys.push_back("wayland-" + environment.waylandSocket);
+  std::string display = CanonicalDisplay(environment.display);
+  std::replace(display.begin(), display.end(), ':', '_');
+  if (IsPlainKey(display)) keys.push_back("display-" + display);
+  if (IsPlainKey(environment.sessionId)) keys.push_back("session-" + environment.sessionId);
+  return keys;
+}
+
+std::string LockFileName(const std::string& title, const std::string& key) {
   return key.empty() ? title + ".lock" : title + "-" + key + ".lock";
 }
 
@@ -194,16 +218,30 @@ bool IsPrivateFolder(bool isDirectory, unsigned long ownerId, unsigned long mode
   return isDirectory && ownerId == userId && (mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// The keys are locked in the one order of GuardKeys, so of copies that share a key one always gets
+// all of its own: a copy that fails on a key lets go of the ones it got, and ends.
 TGuardResult AcquireInstanceGuardIn(const std::string& title,
                                     const TGuardEnvironment& environment) {
   const int folder = OpenRuntimeFolder(title, environment);
   if (folder < 0) return TGuardResult::grCannotCreate;
-  const int file = OpenLockFile(folder, LockFileName(title, environment));
+  std::vector<std::string> keys = GuardKeys(environment);
+  if (keys.empty()) keys.push_back("");
+  std::vector<int> held;
+  TGuardResult result = TGuardResult::grHeld;
+  for (const std::string& key : keys) {
+    const int file = OpenLockFile(folder, LockFileName(title, key));
+    if (file < 0) {
+      result = TGuardResult::grCannotCreate;
+      break;
+    }
+    held.push_back(file);
+    result = LockWholeFile(file);
+    if (result != TGuardResult::grHeld) break;
+  }
   close(folder);
-  if (file < 0) return TGuardResult::grCannotCreate;
-  const TGuardResult result = LockWholeFile(file);
-  // A held lock keeps its descriptor open until the process ends; the system then drops the lock.
-  if (result != TGuardResult::grHeld) close(file);
+  // Held locks keep their descriptors open until the process ends; the system then drops them.
+  if (result != TGuardResult::grHeld)
+    for (const int file : held) close(file);
   return result;
 }
 

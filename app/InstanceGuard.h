@@ -1,13 +1,14 @@
 #pragma once
-// The single-instance guard: one running copy of the program per logon session.
+// The single-instance guard: one running copy of the program per display and logon session.
 //
 // On Windows the guard is the named mutex of the display title. Elsewhere it is an
 // open-file-description lock on a file named after the display title in the user's private
-// runtime folder, keyed by the logon session. Either way the operating system drops the guard
-// when the process ends, by a crash too.
+// runtime folder, keyed by the display and the logon session. Either way the operating system drops
+// the guard when the process ends, by a crash too.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What taking the guard came to.
 enum class TGuardResult {
@@ -16,8 +17,8 @@ enum class TGuardResult {
   grCannotCreate,    // the guard could not be made; the program ends as if another copy ran
 };
 
-// Takes the guard named TITLE (plain ASCII) for this logon session and, when it gets it, keeps it
-// until the process ends. Writes nothing, shows nothing.
+// Takes the guard named TITLE (plain ASCII) for this logon session (and, on Linux, this display)
+// and, when it gets it, keeps it until the process ends. Writes nothing, shows nothing.
 TGuardResult AcquireInstanceGuard(const char* title);
 
 #ifndef _WIN32
@@ -26,7 +27,7 @@ TGuardResult AcquireInstanceGuard(const char* title);
 struct TGuardEnvironment {
   std::string runtimeDir;      // XDG_RUNTIME_DIR
   std::string sessionId;       // XDG_SESSION_ID
-  std::string waylandDisplay;  // WAYLAND_DISPLAY
+  std::string waylandSocket;   // the identity of the socket WAYLAND_DISPLAY names (SocketIdentity)
   std::string display;         // DISPLAY
   std::string stateHome = {};  // XDG_STATE_HOME
   std::string home = {};       // HOME, else the home folder of the user's account
@@ -46,22 +47,40 @@ bool IsPlainKey(std::string_view text);
 // "example.org:10.1" -> "example.org:10"; "wayland-0" -> "".
 std::string CanonicalDisplay(std::string_view display);
 
-// The key of the logon session: "session-" and XDG_SESSION_ID, else "wayland-" and
-// WAYLAND_DISPLAY, else "display-" and the CanonicalDisplay of DISPLAY with each ':' written as
-// '_'; a value that is not plain is passed over. Empty when none is usable, which makes one guard
-// for all of the user's sessions. Examples: {sessionId "3"} -> "session-3"; {display ":0.0"} ->
-// "display-_0"; {display "unix:0"} -> "display-_0".
-std::string SessionKey(const TGuardEnvironment& environment);
+// The runtime folder that the system's session manager gives user USERID, whether or not
+// XDG_RUNTIME_DIR names it. UserRuntimeFolder(1000) == "/run/user/1000".
+std::string UserRuntimeFolder(unsigned long userId);
 
-// The lock file's name: TITLE, "-" and the session key, then ".lock"; TITLE ".lock" without a key.
-// LockFileName("Veskaro", {sessionId "3"}) == "Veskaro-session-3.lock".
-std::string LockFileName(const std::string& title, const TGuardEnvironment& environment);
+// Where the Wayland socket of WAYLAND_DISPLAY lies, as the Wayland client library finds it: an
+// absolute name is the path itself, any other lies in XDG_RUNTIME_DIR, or in the user's
+// UserRuntimeFolder when XDG_RUNTIME_DIR is unset or relative. Empty for an empty WAYLAND_DISPLAY.
+// WaylandSocketPath("wayland-0", "/run/user/7", 7) == "/run/user/7/wayland-0".
+std::string WaylandSocketPath(const std::string& waylandDisplay, const std::string& runtimeDir,
+                              unsigned long userId);
 
-// The folder used when XDG_RUNTIME_DIR is unset or unusable: TITLE, "-" and the host name in the
-// user's state folder ($XDG_STATE_HOME, else ~/.local/state), which the guard creates with mode
-// 0700 when missing. The host name keeps apart machines that share one home folder; one that is
-// not plain is left out, with its "-". Relative folders do not count; empty when no folder is
-// known. FallbackRuntimeFolder("Veskaro", {home "/home/u", hostName "pc"}) ==
+// The socket at PATH as "DEVICE-INODE", the same for every path that leads to it (through
+// symlinks, or a folder's other names); empty when PATH is no socket.
+std::string SocketIdentity(const std::string& path);
+
+// What a copy shares with the copies that must not run beside it, each as a key, in the order the
+// guard locks them: "wayland-" and the Wayland socket's identity, "display-" and the
+// CanonicalDisplay of DISPLAY with each ':' written as '_', and "session-" and XDG_SESSION_ID. A
+// copy runs only when it gets them all, so copies on one display keep out each other whatever
+// else they see, and so do copies in one logon session. A value that is not plain is passed
+// over. Examples: {display ":0.0"} -> {"display-_0"}; {sessionId "3", display "unix:0"} ->
+// {"display-_0", "session-3"}.
+std::vector<std::string> GuardKeys(const TGuardEnvironment& environment);
+
+// The lock file of KEY: TITLE, "-" and KEY, then ".lock"; TITLE ".lock" for the empty key, which
+// stands for all of the user's sessions when a copy has no key at all.
+// LockFileName("Veskaro", "session-3") == "Veskaro-session-3.lock".
+std::string LockFileName(const std::string& title, const std::string& key);
+
+// The folder used when neither XDG_RUNTIME_DIR nor the UserRuntimeFolder is usable: TITLE, "-" and
+// the host name in the user's state folder ($XDG_STATE_HOME, else ~/.local/state), which the guard
+// creates with mode 0700 when missing. The host name keeps apart machines that share one home
+// folder; one that is not plain is left out, with its "-". Relative folders do not count; empty
+// when no folder is known. FallbackRuntimeFolder("Veskaro", {home "/home/u", hostName "pc"}) ==
 // "/home/u/.local/state/Veskaro-pc".
 std::string FallbackRuntimeFolder(const std::string& title, const TGuardEnvironment& environment);
 

@@ -1,11 +1,21 @@
 #include "InstanceGuard.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(InstanceGuard, PlainKeys) {
   const struct {
@@ -31,28 +41,101 @@ TEST(InstanceGuard, PlainKeys) {
   for (const auto& c : cases) EXPECT_EQ(IsPlainKey(c.text), c.plain) << '"' << c.text << '"';
 }
 
-TEST(InstanceGuard, SessionKeyPrefersSessionThenWaylandThenDisplay) {
+// Every key a copy can see is locked, the display's before the session's.
+TEST(InstanceGuard, GuardKeysNameTheDisplayAndTheSession) {
+  using Keys = std::vector<std::string>;
   const struct {
     TGuardEnvironment environment;
-    std::string key;
+    Keys keys;
   } cases[] = {
-      {{"", "3", "wayland-0", ":0"}, "session-3"},
-      {{"", "", "wayland-0", ":0"}, "wayland-wayland-0"},
-      {{"", "", "", ":0"}, "display-_0"},
-      {{"", "", "", ":0.0"}, "display-_0"},
-      {{"", "", "", "unix:0"}, "display-_0"},
-      {{"", "", "", "localhost:10.0"}, "display-localhost_10"},
+      {{"", "3", "41-7", ":0"}, {"wayland-41-7", "display-_0", "session-3"}},
+      {{"", "", "41-7", ":0"}, {"wayland-41-7", "display-_0"}},
+      {{"", "3", "", ""}, {"session-3"}},
+      {{"", "", "", ":0"}, {"display-_0"}},
+      {{"", "", "", ":0.0"}, {"display-_0"}},
+      {{"", "", "", "unix:0"}, {"display-_0"}},
+      {{"", "", "", "localhost:10.0"}, {"display-localhost_10"}},
       // Values that are not plain are passed over.
-      {{"", "../../etc", "wayland-1", ""}, "wayland-wayland-1"},
-      {{"", "", "/run/user/1000/wayland-0", ":1"}, "display-_1"},
-      {{"", "a b", "", "/tmp/x:0"}, ""},
-      {{"", "", "", ""}, ""},
+      {{"", "../../etc", "41-8", ""}, {"wayland-41-8"}},
+      {{"", "", "/run/user/1000/wayland-0", ":1"}, {"display-_1"}},
+      {{"", "a b", "", "/tmp/x:0"}, {}},
+      {{"", "", "", ""}, {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SessionKey(c.environment), c.key)
-        << c.environment.sessionId << " | " << c.environment.waylandDisplay << " | "
+    EXPECT_EQ(GuardKeys(c.environment), c.keys)
+        << c.environment.sessionId << " | " << c.environment.waylandSocket << " | "
         << c.environment.display;
   }
+}
+
+// A name in WAYLAND_DISPLAY lies in the runtime folder, which the user's own stands in for when
+// XDG_RUNTIME_DIR is missing or relative.
+TEST(InstanceGuard, WaylandSocketPathFindsTheSocketAsTheClientLibraryDoes) {
+  const struct {
+    std::string waylandDisplay;
+    std::string runtimeDir;
+    std::string path;
+  } cases[] = {
+      {"wayland-0", "/run/user/7", "/run/user/7/wayland-0"},
+      {"wayland-0", "/elsewhere", "/elsewhere/wayland-0"},
+      {"wayland-0", "", "/run/user/7/wayland-0"},
+      {"wayland-0", "relative", "/run/user/7/wayland-0"},
+      {"/run/user/7/wayland-0", "/somewhere", "/run/user/7/wayland-0"},
+      {"/tmp/nested/wayland-1", "", "/tmp/nested/wayland-1"},
+      {"", "/run/user/7", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WaylandSocketPath(c.waylandDisplay, c.runtimeDir, 7), c.path)
+        << c.waylandDisplay << " | " << c.runtimeDir;
+  }
+}
+
+// One socket has one identity by whichever path it is reached; what is no socket has none.
+TEST(InstanceGuard, SocketIdentityIsTheSocketItself) {
+  std::string pattern = (fs::temp_directory_path() / "guard-socket-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = pattern;
+  const fs::path socketPath = folder / "wayland-0";
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+  socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink(socketPath, folder / "link");
+  fs::create_directory_symlink(folder, folder / "folder-link");
+  std::ofstream(folder / "file") << "no socket\n";
+
+  const std::string identity = SocketIdentity(socketPath.string());
+  EXPECT_FALSE(identity.empty());
+  EXPECT_TRUE(IsPlainKey(identity)) << identity;
+  EXPECT_EQ(SocketIdentity((folder / "link").string()), identity);
+  EXPECT_EQ(SocketIdentity((folder / "folder-link" / "wayland-0").string()), identity);
+  EXPECT_EQ(SocketIdentity((folder / "." / "wayland-0").string()), identity);
+  EXPECT_EQ(SocketIdentity((folder / "file").string()), "");
+  EXPECT_EQ(SocketIdentity(folder.string()), "");
+  EXPECT_EQ(SocketIdentity((folder / "none").string()), "");
+  EXPECT_EQ(SocketIdentity(""), "");
+  close(listener);
+  fs::remove_all(folder);
+}
+
+// Linux allows host names of 64 characters; the fallback folder carries them whole. The name is
+// set in a UTS namespace of a child process of its own.
+TEST(InstanceGuard, HostNameOfSixtyFourCharactersIsRead) {
+  const std::string name(64, 'h');
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool isolated = unshare(CLONE_NEWUTS) == 0 || unshare(CLONE_NEWUSER | CLONE_NEWUTS) == 0;
+    if (!isolated || sethostname(name.data(), name.size()) != 0) _exit(77);
+    _exit(ReadGuardEnvironment().hostName == name ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot set a host name in a namespace";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the 64-character host name was not read";
 }
 
 // Every spelling of one X display gives one key; other displays and hosts give others.
@@ -87,10 +170,10 @@ TEST(InstanceGuard, CanonicalDisplayNamesTheDisplayItself) {
 }
 
 TEST(InstanceGuard, LockFileNameCarriesTitleAndKey) {
-  EXPECT_EQ(LockFileName("Veskaro", {"/run/user/1000", "3", "", ""}), "Veskaro-session-3.lock");
-  EXPECT_EQ(LockFileName("Veskaro", {"", "", "", ":0"}), "Veskaro-display-_0.lock");
-  EXPECT_EQ(LockFileName("Veskaro", {"", "", "", "unix:0.0"}), "Veskaro-display-_0.lock");
-  EXPECT_EQ(LockFileName("Veskaro", {"/run/user/1000", "", "", ""}), "Veskaro.lock");
+  EXPECT_EQ(LockFileName("Veskaro", "session-3"), "Veskaro-session-3.lock");
+  EXPECT_EQ(LockFileName("Veskaro", "display-_0"), "Veskaro-display-_0.lock");
+  EXPECT_EQ(LockFileName("Veskaro", ""), "Veskaro.lock");
+  EXPECT_EQ(UserRuntimeFolder(1000), "/run/user/1000");
 }
 
 // The fallback lies in the user's own state folder, never in a folder that others share.

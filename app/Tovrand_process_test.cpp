@@ -7,18 +7,22 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,7 +62,9 @@ class TovrandProcess : public ::testing::Test {
     root_ = pattern;
     runtimeDir_ = root_ / "run";
     stateHome_ = root_ / "state";
+    system_ = root_ / "system-run";
     ASSERT_EQ(mkdir(runtimeDir_.c_str(), 0700), 0);
+    fs::create_directories(system_ / "user");
   }
 
   void TearDown() override {
@@ -75,30 +81,57 @@ class TovrandProcess : public ::testing::Test {
 
   // The lock file of the session KEY in this test's runtime folder.
   fs::path LockPath(const std::string& key) const {
-    return runtimeDir_ / LockFileName(Title, {runtimeDir_.string(), key, "", ""});
+    return runtimeDir_ / LockFileName(Title, "session-" + key);
   }
 
-  // The lock file of ENVIRONMENT's session in the fallback folder, which lies in this test's
-  // state folder.
-  fs::path FallbackLockPath(TGuardEnvironment environment) const {
+  // The lock file of the session KEY in the fallback folder, which lies in this test's state
+  // folder.
+  fs::path FallbackLockPath(const std::string& key) const {
+    TGuardEnvironment environment = {"", key, "", ""};
     environment.stateHome = stateHome_.string();
     environment.hostName = ReadGuardEnvironment().hostName;
-    return fs::path(FallbackRuntimeFolder(Title, environment)) / LockFileName(Title, environment);
+    return fs::path(FallbackRuntimeFolder(Title, environment)) /
+           LockFileName(Title, "session-" + key);
   }
 
-  // Starts a copy of the program in the logon session KEY, with this test's runtime folder and
-  // the further variables EXTRA ("NAME=value") and the command-line ARGUMENTS. Returns its index
-  // in copies_.
+  // Starts a copy of the program in the logon session KEY, on no display, with this test's
+  // runtime folder and the further variables EXTRA ("NAME=value") and the command-line ARGUMENTS.
+  // Returns its index in copies_.
   size_t Start(const std::string& key, const std::vector<std::string>& extra = {},
                const std::vector<std::string>& arguments = {}) {
+    return StartProgram(TOVRAND_PROGRAM, key, extra, arguments);
+  }
+
+  // True when copies can be started in namespaces of their own (StartWithOwnRun).
+  static bool NamespacesWork() {
+    return std::system("unshare --user --map-root-user --mount true >/dev/null 2>&1") == 0;
+  }
+
+  // Starts a copy as Start does, in a user and a mount namespace of its own, where it is user 0
+  // and this test's folder system_ stands for /run: the copy's /run/user/0 is this test's, not the
+  // machine's. Needs NamespacesWork().
+  size_t StartWithOwnRun(const std::string& key, const std::vector<std::string>& extra = {}) {
+    return StartProgram(
+        "/usr/bin/unshare", key, extra,
+        {"--user", "--map-root-user", "--mount", "/bin/sh", "-c",
+         "mount --bind \"$0\" /run && exec \"$1\"", system_.string(), TOVRAND_PROGRAM});
+  }
+
+  // Starts PROGRAM with ARGUMENTS as Start describes.
+  size_t StartProgram(const std::string& program, const std::string& key,
+                      const std::vector<std::string>& extra,
+                      const std::vector<std::string>& arguments) {
     std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + runtimeDir_.string(),
                                           "XDG_STATE_HOME=" + stateHome_.string(),
-                                          "XDG_SESSION_ID=" + key, "QT_QPA_PLATFORM=offscreen"};
+                                          "XDG_SESSION_ID=" + key,
+                                          "WAYLAND_DISPLAY=",
+                                          "DISPLAY=",
+                                          "QT_QPA_PLATFORM=offscreen"};
     variables.insert(variables.end(), extra.begin(), extra.end());  // later ones win
     Copy copy;
     copy.output = root_ / ("output-" + std::to_string(copies_.size()));
-    copy.pid = StartProgramCopy(TOVRAND_PROGRAM, variables, copy.output, arguments);
-    EXPECT_GT(copy.pid, 0) << "cannot start " << TOVRAND_PROGRAM;
+    copy.pid = StartProgramCopy(program, variables, copy.output, arguments);
+    EXPECT_GT(copy.pid, 0) << "cannot start " << program;
     if (copy.pid <= 0) copy.status = -1;  // never started: counts as ended, never signalled
     copies_.push_back(copy);
     return copies_.size() - 1;
@@ -139,6 +172,7 @@ class TovrandProcess : public ::testing::Test {
   fs::path root_;        // holds everything below, and the copies' output
   fs::path runtimeDir_;  // the copies' XDG_RUNTIME_DIR
   fs::path stateHome_;   // the copies' XDG_STATE_HOME, made by the guard when it needs it
+  fs::path system_;  // /run for StartWithOwnRun; its user/ folder is empty unless a test fills it
   std::vector<Copy> copies_;
 };
 
@@ -254,13 +288,13 @@ TEST_F(TovrandProcess, FileOfAnotherUserEndsSilently) {
 }
 
 TEST_F(TovrandProcess, RuntimeFolderWritableByOthersIsNotUsed) {
+  if (!NamespacesWork()) GTEST_SKIP() << "needs user and mount namespaces";
   fs::permissions(runtimeDir_, fs::perms::all);
-  const size_t copy = Start("s1");
-  EXPECT_TRUE(WaitFor([&] { return IsLockHeld(FallbackLockPath({"", "s1", "", ""})); }));
+  const size_t copy = StartWithOwnRun("s1");
+  EXPECT_TRUE(WaitFor([&] { return IsLockHeld(FallbackLockPath("s1")); }));
   EXPECT_TRUE(IsRunning(copy));
   EXPECT_FALSE(fs::exists(LockPath("s1")));
-  EXPECT_EQ(fs::status(FallbackLockPath({"", "s1", "", ""}).parent_path()).permissions(),
-            fs::perms::owner_all);
+  EXPECT_EQ(fs::status(FallbackLockPath("s1").parent_path()).permissions(), fs::perms::owner_all);
 }
 
 // Without a session ID the display is the key: every spelling of one display is one guard.
@@ -269,9 +303,8 @@ TEST_F(TovrandProcess, SpellingsOfOneDisplayShareTheGuard) {
     return std::vector<std::string>{"WAYLAND_DISPLAY=", "DISPLAY=" + display};
   };
   const size_t first = Start("", onDisplay(":72"));
-  ASSERT_TRUE(WaitFor([&] {
-    return IsLockHeld(runtimeDir_ / LockFileName(Title, {"", "", "", ":72"}));
-  }));
+  ASSERT_TRUE(
+      WaitFor([&] { return IsLockHeld(runtimeDir_ / LockFileName(Title, "display-_72")); }));
   for (const char* spelling : {":72.0", "unix:72", "unix:72.0", ":072"}) {
     SCOPED_TRACE(spelling);
     const size_t copy = Start("", onDisplay(spelling));
@@ -282,9 +315,8 @@ TEST_F(TovrandProcess, SpellingsOfOneDisplayShareTheGuard) {
 
   // Another display is another guard.
   const size_t other = Start("", onDisplay(":73.0"));
-  EXPECT_TRUE(WaitFor([&] {
-    return IsLockHeld(runtimeDir_ / LockFileName(Title, {"", "", "", ":73"}));
-  }));
+  EXPECT_TRUE(
+      WaitFor([&] { return IsLockHeld(runtimeDir_ / LockFileName(Title, "display-_73")); }));
   EXPECT_TRUE(IsRunning(other));
 }
 
@@ -301,9 +333,11 @@ TEST_F(TovrandProcess, RuntimeFolderThroughASymlinkIsTheSameFolder) {
   EXPECT_FALSE(fs::exists(stateHome_));
 }
 
-// With no runtime folder the guard goes to the user's state folder; whatever another user put at
-// the old shared place in /tmp does not matter. A place that is taken already is left as it is.
+// With no runtime folder, named or the user's own, the guard goes to the user's state folder;
+// whatever another user put at the old shared place in /tmp does not matter. A place that is taken
+// already is left as it is.
 TEST_F(TovrandProcess, SquattedPlaceInTmpDoesNotStopTheStart) {
+  if (!NamespacesWork()) GTEST_SKIP() << "needs user and mount namespaces";
   const fs::path squat = "/tmp/" + std::string(Title) + "-" + std::to_string(geteuid());
   const fs::path elsewhere = root_ / "elsewhere";
   fs::create_directory(elsewhere);
@@ -332,8 +366,8 @@ TEST_F(TovrandProcess, SquattedPlaceInTmpDoesNotStopTheStart) {
       }
     }
     const std::string key = std::string("squat-") + std::to_string(&squatting - squats);
-    const size_t copy = Start(key, {"XDG_RUNTIME_DIR="});
-    EXPECT_TRUE(WaitFor([&] { return IsLockHeld(FallbackLockPath({"", key, "", ""})); }));
+    const size_t copy = StartWithOwnRun(key, {"XDG_RUNTIME_DIR="});
+    EXPECT_TRUE(WaitFor([&] { return IsLockHeld(FallbackLockPath(key)); }));
     EXPECT_TRUE(IsRunning(copy)) << Output(copy);
     Kill(copy);
     if (!made) break;  // the same place again would test nothing new
@@ -358,3 +392,140 @@ TEST_F(TovrandProcess, ClosingTheWindowEndsWithZero) {
   EXPECT_EQ(ExitCode(copy), 0);
   EXPECT_FALSE(IsLockHeld(LockPath("s1")));
 }
+
+namespace {
+
+// A Unix socket bound at PATH, as a Wayland compositor's; removed with the object.
+class BoundSocket {
+ public:
+  explicit BoundSocket(fs::path path)
+      : path_(std::move(path)), fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path_.string().size() >= sizeof address.sun_path) return;
+    path_.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    bound_ =
+        fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~BoundSocket() {
+    if (fd_ >= 0) close(fd_);
+    if (bound_) unlink(path_.c_str());
+  }
+  BoundSocket(const BoundSocket&) = delete;
+  BoundSocket& operator=(const BoundSocket&) = delete;
+
+  bool bound() const { return bound_; }
+
+  // The name of the lock file of the copies on this socket.
+  std::string LockName() const {
+    return LockFileName(Title, "wayland-" + SocketIdentity(path_.string()));
+  }
+
+ private:
+  fs::path path_;
+  int fd_;
+  bool bound_ = false;
+};
+
+// WAYLAND_DISPLAY names one socket in many ways; each is one guard, and another socket is another.
+TEST_F(TovrandProcess, SpellingsOfOneWaylandSocketShareTheGuard) {
+  const BoundSocket socket(runtimeDir_ / "wayland-0");
+  ASSERT_TRUE(socket.bound());
+  fs::create_symlink(runtimeDir_ / "wayland-0", root_ / "socket-link");
+  fs::create_directory_symlink(runtimeDir_, root_ / "run-link");
+  const size_t first = Start("", {"WAYLAND_DISPLAY=wayland-0"});
+  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(runtimeDir_ / socket.LockName()); }));
+  const struct {
+    const char* what;
+    std::vector<std::string> variables;
+  } spellings[] = {
+      {"absolute", {"WAYLAND_DISPLAY=" + (runtimeDir_ / "wayland-0").string()}},
+      {"through a symlink", {"WAYLAND_DISPLAY=" + (root_ / "socket-link").string()}},
+      {"in a folder's other name",
+       {"WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR=" + (root_ / "run-link").string()}},
+  };
+  for (const auto& spelling : spellings) {
+    SCOPED_TRACE(spelling.what);
+    const size_t copy = Start("", spelling.variables);
+    EXPECT_EQ(ExitCode(copy), 0);
+    EXPECT_EQ(Output(copy), "");
+  }
+  EXPECT_TRUE(IsRunning(first));
+
+  const BoundSocket other(runtimeDir_ / "wayland-1");
+  ASSERT_TRUE(other.bound());
+  const size_t second = Start("", {"WAYLAND_DISPLAY=wayland-1"});
+  EXPECT_TRUE(WaitFor([&] { return IsLockHeld(runtimeDir_ / other.LockName()); }));
+  EXPECT_TRUE(IsRunning(second));
+}
+
+// A copy started from the desktop's service manager sees no session ID, one started from a
+// terminal does: on one display they are one guard, whichever starts first.
+TEST_F(TovrandProcess, CopiesOnOneDisplayMeetWhetherOrNotTheySeeTheSession) {
+  const BoundSocket socket(runtimeDir_ / "wayland-0");
+  ASSERT_TRUE(socket.bound());
+  const struct {
+    const char* what;
+    std::string variable;
+    fs::path lock;
+  } displays[] = {
+      {"Wayland", "WAYLAND_DISPLAY=wayland-0", runtimeDir_ / socket.LockName()},
+      {"X", "DISPLAY=:72", runtimeDir_ / LockFileName(Title, "display-_72")},
+  };
+  const struct {
+    const char* first;
+    const char* second;
+  } sessions[] = {{"3", ""}, {"", "3"}};
+  for (const auto& display : displays) {
+    for (const auto& session : sessions) {
+      SCOPED_TRACE(std::string(display.what) + ", session \"" + session.first + "\" first");
+      const size_t first = Start(session.first, {display.variable});
+      ASSERT_TRUE(WaitFor([&] { return IsLockHeld(display.lock); }));
+      const size_t second = Start(session.second, {display.variable});
+      EXPECT_EQ(ExitCode(second), 0);
+      EXPECT_EQ(Output(second), "");
+      EXPECT_TRUE(IsRunning(first));
+      Kill(first);
+    }
+  }
+}
+
+// A copy that sees no usable XDG_RUNTIME_DIR locks in the user's runtime folder, /run/user/<uid>,
+// which is where the other copies' XDG_RUNTIME_DIR points; it never goes to the state folder
+// while that folder is there.
+TEST_F(TovrandProcess, CopyWithoutTheRuntimeFolderVariableFindsTheSameFolder) {
+  if (!NamespacesWork()) GTEST_SKIP() << "needs user and mount namespaces";
+  fs::create_directory_symlink(runtimeDir_, system_ / "user" / "0");
+  const BoundSocket socket(runtimeDir_ / "wayland-0");
+  ASSERT_TRUE(socket.bound());
+  const fs::path shared = root_ / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all);
+  const struct {
+    const char* what;
+    std::string key;
+    std::string display;     // for both copies; "DISPLAY=" is none
+    std::string runtimeDir;  // the second copy's XDG_RUNTIME_DIR
+    fs::path lock;
+  } cases[] = {
+      {"no XDG_RUNTIME_DIR", "s1", "DISPLAY=", "", LockPath("s1")},
+      {"a relative XDG_RUNTIME_DIR", "s1", "DISPLAY=", "run", LockPath("s1")},
+      {"an XDG_RUNTIME_DIR that others may write to", "s1", "DISPLAY=", shared.string(),
+       LockPath("s1")},
+      {"no XDG_RUNTIME_DIR, a Wayland socket by name", "", "WAYLAND_DISPLAY=wayland-0", "",
+       runtimeDir_ / socket.LockName()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t first = Start(c.key, {c.display});
+    ASSERT_TRUE(WaitFor([&] { return IsLockHeld(c.lock); }));
+    const size_t second = StartWithOwnRun(c.key, {c.display, "XDG_RUNTIME_DIR=" + c.runtimeDir});
+    EXPECT_EQ(ExitCode(second), 0);
+    EXPECT_EQ(Output(second), "");
+    EXPECT_TRUE(IsRunning(first));
+    Kill(first);
+  }
+  EXPECT_FALSE(fs::exists(stateHome_));
+}
+
+}  // namespace

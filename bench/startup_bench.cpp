@@ -92,8 +92,7 @@ class RunningCopy {
 
   // True once the copy holds its single-instance guard, waiting at most WaitLimit.
   bool WaitForGuard() const {
-    const std::string lock =
-        (runtimeDir_ / LockFileName("Veskaro", {"", "bench", "", ""})).string();
+    const std::string lock = (runtimeDir_ / LockFileName("Veskaro", "session-bench")).string();
     const auto deadline = Clock::now() + WaitLimit;
     while (!IsLockHeld(lock)) {
       if (Clock::now() > deadline) return false;

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -34,5 +35,17 @@ void TImage::paintEvent(QPaintEvent* event) {
   const QRect place = QStyle::alignedRect(layoutDirection(),
                                           QStyle::visualAlignment(layoutDirection(), alignment()),
                                           OwnSize(picture_), contentsRect());
-  picture_.paint(&painter, place, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+  painter.drawPixmap(place.topLeft(), PictureAt(devicePixelRatio()));
+}
+
+// The icon's image for the next whole ratio, as it is when RATIO is whole, else made smaller to
+// RATIO: at 125 % the 2x image made smaller, never the 1x image enlarged.
+QPixmap TImage::PictureAt(qreal ratio) const {
+  const QSize size = OwnSize(picture_);
+  QPixmap image =
+      picture_.pixmap(size, std::ceil(ratio), isEnabled() ? QIcon::Normal : QIcon::Disabled);
+  if (image.devicePixelRatio() == ratio) return image;
+  image = image.scaled(size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  image.setDevicePixelRatio(ratio);
+  return image;
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -23,6 +24,7 @@
 
 #include "AccessibleTree.h"
 #include "CardNumValidator.h"
+#include "Memo.h"
 #include "SiteSettings.h"
 #include "WebLinks.h"
 #include "lookup.h"
@@ -105,6 +107,11 @@ void OpenAddress(const QWidget& owner, const QString& address) {
 #endif
 }
 
+// Shows TEXT right below CONTROL, as the notice that an input was refused.
+void ShowRefusalNotice(QWidget& control, const QString& text) {
+  QToolTip::showText(control.mapToGlobal(QPoint(0, control.height())), text, &control);
+}
+
 }  // namespace
 
 // The region table is the one thing the window definition cannot hold well (59,161 characters),
@@ -119,11 +126,17 @@ TForm1::TForm1(QWidget* parent)
   ui->Memo_Data->setPlainText(JoinedLines(regiontable::LineCount(), regiontable::LineAt));
   ui->EditCardNum->installEventFilter(this);
   for (QPushButton* button : findChildren<QPushButton*>()) button->installEventFilter(this);
-  // A refused input leaves the field as it was, and says so right below it.
-  connect(&ApplyCardNumRule(*ui->EditCardNum), &TCardNumValidator::refused, this, [this] {
-    QLineEdit& field = *ui->EditCardNum;
-    QToolTip::showText(field.mapToGlobal(QPoint(0, field.height())),
-                       tr("输入过长,未被接受:最多 %1 个字符.").arg(kCardNumMaxLength), &field);
+  // A refused input leaves the field or the result box as it was, and says so right below it.
+  cardNumRule_ = &ApplyCardNumRule(*ui->EditCardNum);
+  connect(cardNumRule_, &TCardNumValidator::refused, this, [this] {
+    ShowRefusalNotice(*ui->EditCardNum,
+                      tr("输入过长,未被接受:最多 %1 个字符.").arg(kCardNumMaxLength));
+  });
+  connect(ui->Memo_show, &TMemo::refused, this, [this] {
+    ShowRefusalNotice(*ui->Memo_show,
+                      QStringLiteral("输入过长,未被接受:每行最多 %1 个字符,共最多 %2 个字符.")
+                          .arg(kMemoLineMaxLength)
+                          .arg(kMemoMaxLength));
   });
   move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry())
            .topLeft());
@@ -171,11 +184,30 @@ void TForm1::Button5Click() {
 // everywhere else in the window, Enter with a modifier presses nothing.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ui->EditCardNum && event->type() == QEvent::FocusIn) EditCardNumEnter();
+  if (watched == ui->EditCardNum && event->type() == QEvent::Drop) {
+    DropIntoEditCardNum(static_cast<QDropEvent&>(*event));
+    return true;
+  }
   if (event->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {
     const auto& key = static_cast<const QKeyEvent&>(*event);
     if (IsEnterKey(key) && !IsPlainEnter(key)) return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+// The field takes a drop as accepted before its rule sees the text, and a moved text would then
+// be taken from its source even when the rule refuses it: a refused drop is made to count as
+// refused.
+void TForm1::DropIntoEditCardNum(QDropEvent& drop) {
+  bool refused = false;
+  const QMetaObject::Connection watch =
+      connect(cardNumRule_, &TCardNumValidator::refused, this, [&refused] { refused = true; });
+  static_cast<QObject*>(ui->EditCardNum)->event(&drop);  // the field's own handling
+  disconnect(watch);
+  if (refused) {
+    drop.setDropAction(Qt::IgnoreAction);
+    drop.ignore();
+  }
 }
 
 // Enter that the focused control leaves unused: a focused button is pressed, otherwise the

@@ -9,7 +9,9 @@ namespace Ui {
 class TForm1;
 }
 
+class QDropEvent;
 class QKeyEvent;
+class TCardNumValidator;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -37,12 +39,16 @@ class TForm1 : public QWidget {
   void Button5Click();
 
  protected:
-  // Reports EditCardNum taking the focus to EditCardNumEnter; keeps Enter with a modifier from
-  // pressing a button.
+  // Reports EditCardNum taking the focus to EditCardNumEnter, hands drops onto it to
+  // DropIntoEditCardNum, and keeps Enter with a modifier from pressing a button.
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Enter that no control used: presses the focused button, or the default button.
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // A drop onto EditCardNum; one that the field's rule refuses leaves its source as it was.
+  void DropIntoEditCardNum(QDropEvent& drop);
+
   std::unique_ptr<Ui::TForm1> ui;
+  TCardNumValidator* cardNumRule_ = nullptr;  // EditCardNum's input rule, owned by the field
 };

@@ -148,6 +148,7 @@ class TUnit1SkinTest : public QObject {
       QWidget* control;
       QString name;
     } named[] = {
+        {control("PageControl1"), QStringLiteral("页面")},
         {form_->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabBar(),
          QStringLiteral("查询")},
         {control("EditCardNum"), QStringLiteral("输入查询的身份证号码:")},
@@ -166,9 +167,8 @@ class TUnit1SkinTest : public QObject {
       QCOMPARE(found.value(n.control)->text(QAccessible::Name), n.name);
     }
     for (QWidget* widget : frame->findChildren<QWidget*>()) {
-      if (widget->focusPolicy() == Qt::NoFocus || widget->focusProxy() ||
-          !widget->isVisibleTo(frame))
-        continue;
+      // A control that hands its focus on still counts: screen readers list it as focusable.
+      if (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(frame)) continue;
       QAccessibleInterface* node = found.value(widget);
       QVERIFY2(node && !node->text(QAccessible::Name).isEmpty(), qPrintable(widget->objectName()));
     }

@@ -20,6 +20,7 @@
 
 #include "CardNumValidator.h"
 #include "ClickLabel.h"
+#include "Memo.h"
 #include "SiteSettings.h"
 #include "Unit1.h"
 #include "region_table.h"
@@ -57,6 +58,12 @@ class TUnit1Test : public QObject {
   void numberFieldTakesAPasteUpToItsFirstLineBreak();
   void numberFieldRefusesTooLongInputVisibly_data();
   void numberFieldRefusesTooLongInputVisibly();
+  void longestLineAfterInsert_data();
+  void longestLineAfterInsert();
+  void resultBoxRefusesTooLongInputVisibly_data();
+  void resultBoxRefusesTooLongInputVisibly();
+  void refusedDropLeavesTheSourceAsItWas_data();
+  void refusedDropLeavesTheSourceAsItWas();
   void startsOnTheQueryPageWithNoDefaultButton();
   void enterKey_data();
   void enterKey();
@@ -83,6 +90,9 @@ class TUnit1Test : public QObject {
   void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
   // Pastes `text` into the focused EditCardNum with Ctrl+V, as the user does.
   void PasteIntoEditCardNum(const QString& text) const;
+  // Drags with the left button from FROM in SOURCE to TO in TARGET, as the user does. The drag
+  // runs an event loop of its own until the button is let go, so a timer moves and lets go.
+  void Drag(QWidget* source, QPoint from, QWidget* target, QPoint to) const;
 
   TAddressCatcher catcher_;
   std::unique_ptr<TForm1> form_;
@@ -124,6 +134,18 @@ void TUnit1Test::PasteIntoEditCardNum(const QString& text) const {
   auto* edit = Control<QLineEdit>("EditCardNum");
   edit->setFocus(Qt::MouseFocusReason);
   QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+}
+
+void TUnit1Test::Drag(QWidget* source, QPoint from, QWidget* target, QPoint to) const {
+  QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, from);
+  QTimer::singleShot(100, target, [target, to] {
+    QTest::mouseMove(target, to - QPoint(1, 0));
+    QTest::mouseMove(target, to);
+    QTimer::singleShot(100, target,
+                       [target, to] { QTest::mouseRelease(target, Qt::LeftButton, {}, to); });
+  });
+  // A move farther than the drag distance starts the drag; it returns when the drag has ended.
+  QTest::mouseMove(source, from + QPoint(QApplication::startDragDistance() + 2, 0));
 }
 
 void TUnit1Test::windowIsFixedCentredAndCanOnlyMinimizeOrClose() {
@@ -335,6 +357,165 @@ void TUnit1Test::numberFieldRefusesTooLongInputVisibly() {
   if (refused) {
     QVERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QStringLiteral("输入过长,未被接受:最多 10000 个字符."));
+  }
+}
+
+void TUnit1Test::longestLineAfterInsert_data() {
+  QTest::addColumn<int>("head");
+  QTest::addColumn<QString>("inserted");
+  QTest::addColumn<int>("tail");
+  QTest::addColumn<int>("longest");
+  QTest::newRow("into an empty line") << 0 << "abc" << 0 << 3;
+  QTest::newRow("nothing") << 4 << "" << 2 << 6;
+  QTest::newRow("within one line") << 3 << "ab" << 2 << 7;
+  QTest::newRow("a break: head and first line") << 5 << "ab\nc" << 1 << 7;
+  QTest::newRow("a break: last line and tail") << 1 << "a\ncdef" << 3 << 7;
+  QTest::newRow("a middle line is longest") << 1 << "a\nbcdefghij\nc" << 1 << 9;
+  QTest::newRow("CR ends a line") << 0 << "abcd\refg" << 0 << 4;
+  QTest::newRow("CR LF ends one line") << 2 << "ab\r\ncd" << 2 << 4;
+  QTest::newRow("U+2029 ends a line")
+      << 0 << QString("abc") + QChar::ParagraphSeparator + "d" << 0 << 3;
+  QTest::newRow("U+2028 does not") << 0 << QString("abc") + QChar::LineSeparator + "d" << 0 << 5;
+  QTest::newRow("a break at the end") << 2 << "abc\n" << 4 << 5;
+}
+
+void TUnit1Test::longestLineAfterInsert() {
+  QFETCH(int, head);
+  QFETCH(QString, inserted);
+  QFETCH(int, tail);
+  QFETCH(int, longest);
+  QCOMPARE(LongestLineAfterInsert(head, inserted, tail), qsizetype(longest));
+}
+
+void TUnit1Test::resultBoxRefusesTooLongInputVisibly_data() {
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<int>("selectionStart");  // the caret, with selectionLength 0
+  QTest::addColumn<int>("selectionLength");
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<bool>("typed");  // false: pasted
+  QTest::addColumn<bool>("refused");
+  const QString fullLine(kMemoLineMaxLength, QLatin1Char('7'));
+  const QString halfLine(kMemoLineMaxLength / 2, QLatin1Char('7'));
+  QTest::newRow("paste of a line up to the limit") << "" << 0 << 0 << fullLine << false << false;
+  QTest::newRow("paste of a line one over the limit")
+      << "" << 0 << 0 << fullLine + "7" << false << true;
+  QTest::newRow("paste of a line of 1,000,000")
+      << "110101" << 6 << 0 << QString(1'000'000, QLatin1Char('7')) << false << true;
+  QTest::newRow("paste that makes a line too long")
+      << halfLine + "\nab" << 0 << 0 << halfLine + "7" << false << true;
+  QTest::newRow("paste of lines that each fit")
+      << "ab" << 1 << 0 << fullLine.chopped(1) + "\n" + fullLine + "\n" + fullLine.chopped(1)
+      << false << false;
+  QTest::newRow("paste in place of part of a full line")
+      << fullLine << 10 << 100 << QString(100, QLatin1Char('8')) << false << false;
+  QTest::newRow("paste of 10 MB in short lines")
+      << "" << 0 << 0
+      << QString(10'000'000, QLatin1Char('7'))
+             .replace(QLatin1String("7777777777"), QLatin1String("777777777\n"))
+      << false << true;
+  QTest::newRow("paste that fills the box past the limit")
+      << "" << 0 << 0
+      << QStringList(kMemoMaxLength / 100 + 1, QString(99, QLatin1Char('7'))).join('\n') << false
+      << true;
+  QTest::newRow("typing into a full line") << "ab\n" + fullLine << 3 << 0 << "1" << true << true;
+  QTest::newRow("typing into the other line")
+      << "ab\n" + fullLine << 1 << 0 << "1" << true << false;
+}
+
+// The result box keeps the lookup's long lines and their wrapping, but refuses a typed, pasted or
+// dropped input that would make a line or the whole text too long to lay out at once.
+void TUnit1Test::resultBoxRefusesTooLongInputVisibly() {
+  QFETCH(QString, before);
+  QFETCH(int, selectionStart);
+  QFETCH(int, selectionLength);
+  QFETCH(QString, input);
+  QFETCH(bool, typed);
+  QFETCH(bool, refused);
+  auto* memo = Control<TMemo>("Memo_show");
+  memo->setPlainText(before);
+  memo->setFocus(Qt::MouseFocusReason);
+  QTextCursor selection(memo->document());
+  selection.setPosition(selectionStart);
+  selection.setPosition(selectionStart + selectionLength, QTextCursor::KeepAnchor);
+  memo->setTextCursor(selection);
+  QSignalSpy refusals(memo, &TMemo::refused);
+  if (typed) {
+    QTest::keyClicks(memo, input);
+  } else {
+    QGuiApplication::clipboard()->setText(input);
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+  }
+  QString expected = before;
+  expected.replace(selectionStart, selectionLength, input);
+  QCOMPARE(memo->toPlainText() == before, refused);
+  if (!refused) QCOMPARE(memo->toPlainText().size(), expected.size());
+  QCOMPARE(refusals.isEmpty(), !refused);
+  if (refused) {
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(),
+             QStringLiteral("输入过长,未被接受:每行最多 20000 个字符,共最多 2000000 个字符."));
+  }
+}
+
+void TUnit1Test::refusedDropLeavesTheSourceAsItWas_data() {
+  QTest::addColumn<QString>("target");  // EditCardNum or Memo_show
+  QTest::addColumn<QString>("targetText");
+  QTest::addColumn<bool>("refused");
+  const QString fullField(kCardNumMaxLength, QLatin1Char('7'));
+  const QString fullLine(kMemoLineMaxLength, QLatin1Char('7'));
+  QTest::newRow("onto a number field with room") << "EditCardNum"
+                                                 << "" << false;
+  QTest::newRow("onto a full number field") << "EditCardNum" << fullField << true;
+  QTest::newRow("onto a line of the result box with room") << "Memo_show"
+                                                           << "" << false;
+  QTest::newRow("onto a full line of the result box") << "Memo_show" << fullLine << true;
+}
+
+// A drag of the result box's first line, made with the mouse: a drop that is refused leaves the
+// dragged text where it was and shows the notice, as a refused paste does; one that is taken
+// moves the text.
+void TUnit1Test::refusedDropLeavesTheSourceAsItWas() {
+  // Elsewhere a drag runs the system's own loop, which events sent by the test do not reach.
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    QSKIP("the drag is made on X: run on a private X server (tests/private-session)");
+  QFETCH(QString, target);
+  QFETCH(QString, targetText);
+  QFETCH(bool, refused);
+  auto* memo = Control<TMemo>("Memo_show");
+  auto* field = Control<QLineEdit>("EditCardNum");
+  const QString dragged = QStringLiteral("110101");
+  const bool ontoMemo = target == QLatin1String("Memo_show");
+  field->setText(ontoMemo ? QString() : targetText);
+  memo->setPlainText(ontoMemo ? dragged + "\n" + targetText : dragged);
+  const QString memoBefore = memo->toPlainText();
+  QTextCursor selection(memo->document());
+  selection.setPosition(dragged.size(), QTextCursor::KeepAnchor);
+  memo->setTextCursor(selection);
+  QTextCursor inDragged(memo->document());
+  inDragged.setPosition(3);
+  const QPoint from = memo->cursorRect(inDragged).center();
+  QWidget* targetWidget = field;
+  QPoint to = field->rect().center();
+  if (ontoMemo) {
+    QTextCursor inTarget(memo->document());
+    inTarget.setPosition(dragged.size() + 1 + qMin(targetText.size(), 5));
+    to = memo->cursorRect(inTarget).center();
+    targetWidget = memo->viewport();
+  }
+  QSignalSpy fieldRefusals(field->findChild<TCardNumValidator*>(), &TCardNumValidator::refused);
+  QSignalSpy memoRefusals(memo, &TMemo::refused);
+  Drag(memo->viewport(), from, targetWidget, to);
+  if (refused) {
+    QCOMPARE(memo->toPlainText(), memoBefore);
+    QCOMPARE(field->text(), ontoMemo ? QString() : targetText);
+    QCOMPARE(fieldRefusals.size() + memoRefusals.size(), 1);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().startsWith(QStringLiteral("输入过长,未被接受:")));
+  } else if (ontoMemo) {
+    QCOMPARE(memo->toPlainText(), "\n" + dragged);
+  } else {
+    QCOMPARE(memo->toPlainText(), QString());
+    QCOMPARE(field->text(), dragged);
   }
 }
 
