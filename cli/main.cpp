@@ -20,6 +20,7 @@
 
 #include "batch_run.h"
 #include "file_io.h"
+#include "history.h"
 #include "lookup.h"
 #include "utf8.h"
 
@@ -35,6 +36,7 @@ constexpr const char* kProgram = cli::kProgramName.data();
 constexpr const char* kUsage =
     "Usage: tovrand-lookup [--] TEXT...\n"
     "  or:  tovrand-lookup --batch [--json] [--no-header] [--progress|--no-progress] [FILE...]\n"
+    "  or:  tovrand-lookup --history CODE...\n"
     "\n"
     "With TEXTs: prints the lookup result for each TEXT, the region-table lines that contain its\n"
     "first six characters (with those replaced by the whole TEXT), then whether the TEXT is a "
@@ -61,6 +63,14 @@ constexpr const char* kUsage =
     "  character; expected_check then holds the right one). JSON has these keys only where they "
     "apply.\n"
     "\n"
+    "With --history: prints every name that each CODE has had in the GB/T 2260 lists from 1980-12\n"
+    "to 2026-04, one line each in time order: the code, the name, and the first and last list "
+    "with\n"
+    "that name (YYYYMM, the newest list as current: 200112..current). A code known only without\n"
+    "dates shows its name and undated, a code in no list never listed. A CODE is six digits, or "
+    "an\n"
+    "identity number of 15 or 18 characters, whose first six count.\n"
+    "\n"
     "Options:\n"
     "  --batch        check lines of FILEs or standard input\n"
     "  --json         with --batch: write JSON lines instead of TSV\n"
@@ -70,16 +80,21 @@ constexpr const char* kUsage =
     "  --no-progress  with --batch: never show progress; by default it shows when standard error "
     "is\n"
     "                 a terminal and every input is a regular file\n"
+    "  --history      show the dated names of each CODE\n"
     "  --help         show this help and exit\n"
-    "  --version      show the version and the region table's edition and exit\n"
+    "  --version      show the version and the editions of the region table and history and exit\n"
     "\n"
     "Exit status: 0 all well; 1 a line or TEXT is not valid UTF-8; 2 wrong usage or a FILE could\n"
     "not be read; 3 the output could not be written; 141 the output's reader has gone (a closed\n"
-    "pipe), said by no message. When several apply, the highest is returned.\n"
+    "pipe), said by no message. When several apply, the highest is returned. With --history, as\n"
+    "grep: 0 some CODE is listed, 1 none is, 2 a CODE is neither six digits nor a number; 3 and\n"
+    "141 as above.\n"
     "\n"
     "Examples:\n"
     "  The region of one number, and whether it is valid:\n"
     "    $ tovrand-lookup 11010119900307803X\n"
+    "  Every name the region code of a number has had:\n"
+    "    $ tovrand-lookup --history 22060219900307803X\n"
     "  How many valid numbers come from each region:\n"
     "    $ tovrand-lookup --batch --json numbers.txt | jq -r 'select(.valid) | .region' | sort | "
     "uniq -c\n"
@@ -87,7 +102,8 @@ constexpr const char* kUsage =
     "    $ parallel --pipepart -a numbers.txt --block 50M -k tovrand-lookup --batch --json > "
     "records.jsonl\n";
 
-// What --version prints: the version of the tool and the edition of its built-in table.
+// What --version prints first: the version of the tool and the edition of its built-in table; the
+// line on the history's lists follows.
 constexpr const char* kVersion = "tovrand-lookup (Veskaro) " TOVRAND_VERSION
                                  "\n"
                                  "Region table: GB/T 2260 codes as in force at the end of 1998.\n";
@@ -202,6 +218,14 @@ int RunLookUp(const std::vector<TArgument>& texts) {
   return out.ExitStatus();
 }
 
+int RunHistory(const std::vector<TArgument>& codes) {
+  std::vector<std::string> bytes;
+  for (const TArgument& code : codes) bytes.push_back(code.bytes);
+  cli::TFileSink out(1);
+  cli::TFileSink err(2);
+  return cli::RunHistory(bytes, out, err);
+}
+
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, message.c_str(), kProgram);
   return kExitUsageOrRead;
@@ -225,6 +249,7 @@ int main(int argc, char** argv) {
   }
 
   bool batch = false;
+  bool history = false;
   TBatchRequest request;
   std::string batchOnlyOption;  // the first option given that needs --batch
   std::size_t firstOperand = 0;
@@ -240,10 +265,15 @@ int main(int argc, char** argv) {
     }
     if (argument == "--version") {
       std::fputs(kVersion, stdout);
+      std::fputs(cli::HistoryVersionLine().c_str(), stdout);
       return std::fflush(stdout) == 0 ? kExitOk : kExitWriteFailed;
     }
     if (argument == "--batch") {
       batch = true;
+      continue;
+    }
+    if (argument == "--history") {
+      history = true;
       continue;
     }
     if (argument == "--json") {
@@ -264,6 +294,8 @@ int main(int argc, char** argv) {
 
   if (!batch && !batchOnlyOption.empty())
     return UsageError(batchOnlyOption + " works only with --batch");
+  if (history && batch) return UsageError("--history and --batch do not go together");
+  if (history) return operands.empty() ? UsageError("no CODE given") : RunHistory(operands);
   if (batch) return RunBatch(operands, request);
   if (operands.empty()) return UsageError("no TEXT given");
   return RunLookUp(operands);

@@ -558,4 +558,61 @@ TEST(TovrandLookupText, CommandLineErrors) {
   EXPECT_NE(help.out.find("--batch"), std::string::npos);
 }
 
+TEST(TovrandLookupHistory, PrintsTheNamesOfEachCodeWithAStatusAsGrepGives) {
+  struct Case {
+    std::vector<std::string> codes;
+    std::string out;
+    int exitStatus;
+  };
+  const Case cases[] = {
+      // A 15- or 18-character TEXT is taken by its first six.
+      {{"220602", "110101000101120"},
+       "220602\t吉林省浑江市八道江区\t198612..199312\n"
+       "220602\t吉林省白山市八道江区\t199412..200912\n"
+       "220602\t吉林省白山市浑江区\t201012..current\n"
+       "110101\t北京市东城区\t198012..current\n",
+       0},
+      {{"11010319900307803X", "110203"},
+       "110103\t北京市崇文区\t198012..200912\n110203\t北京市通县\tundated\n",
+       0},
+      {{"999999", "110115"}, "999999\t\tnever listed\n110115\t北京市大兴区\t200112..current\n", 0},
+      {{"999999"}, "999999\t\tnever listed\n", 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"--history"};
+    arguments.insert(arguments.end(), c.codes.begin(), c.codes.end());
+    const TRun run = RunTool(arguments);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitStatus, c.exitStatus) << c.codes[0];
+  }
+}
+
+TEST(TovrandLookupHistory, ACodeThatIsNoneIsSaidAndNothingIsPrinted) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errContains;
+  };
+  const Case cases[] = {
+      {{"--history"}, "no CODE given"},
+      {{"--history", "110101", "1101"}, "CODE 2 ('1101') is not a region code"},
+      {{"--history", "11010\xFF"}, "CODE 1 is not a region code"},
+      {{"--history", "--batch", "110101"}, "--history and --batch do not go together"},
+      {{"--history", "--json", "110101"}, "--json works only with --batch"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.exitStatus, 2) << c.errContains;
+    EXPECT_NE(run.err.find(c.errContains), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << c.errContains;
+  }
+}
+
+TEST(TovrandLookupHistory, VersionNamesBothTables) {
+  const TRun run = RunTool({"--version"});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_NE(run.out.find("end of 1998"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("1980-12 to 2026-04"), std::string::npos) << run.out;
+}
+
 }  // namespace
