@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LineTable.h"
+#include "fake_io.h"
 
 namespace {
 
@@ -16,48 +17,6 @@ using namespace std::string_literals;
 using namespace std::string_view_literals;
 
 const TLineTable kTable{u"110000\t北京市", u"110101\t北京市东城区"};
-
-// An input that hands out its bytes at most piece bytes per read, then ends, or fails with error.
-class TFakeInput : public cli::TInput {
- public:
-  TFakeInput(std::string bytes, std::size_t piece, int error = 0)
-      : bytes_(std::move(bytes)), piece_(piece), error_(error) {}
-
-  cli::TReadResult Read(char* buffer, std::size_t size) override {
-    ++reads;
-    if (at_ == bytes_.size()) return {0, error_};
-    const std::size_t count = std::min({size, piece_, bytes_.size() - at_});
-    std::memcpy(buffer, bytes_.data() + at_, count);
-    at_ += count;
-    return {count, 0};
-  }
-  bool WouldWait() override { return wouldWait; }
-
-  bool wouldWait = false;
-  int reads = 0;
-
- private:
-  std::string bytes_;
-  std::size_t piece_;
-  int error_;
-  std::size_t at_ = 0;
-};
-
-// A sink that keeps what it is given, or fails every write from the failAt-th on with error.
-class TFakeSink : public cli::TSink {
- public:
-  int Write(std::string_view bytes) override {
-    ++writes;
-    if (error != 0 && writes >= failAt) return error;
-    written += bytes;
-    return 0;
-  }
-
-  std::string written;
-  int writes = 0;
-  int error = 0;
-  int failAt = 1;
-};
 
 struct TRunResult {
   std::string out;
@@ -67,10 +26,10 @@ struct TRunResult {
 
 // Checks bytes as one input named "in.txt", read at most piece bytes at a time.
 TRunResult RunOver(const std::string& bytes, cli::TBatchOptions options, std::size_t piece) {
-  TFakeSink out;
-  TFakeSink err;
+  cli::TFakeSink out;
+  cli::TFakeSink err;
   cli::TBatchRun run(options, kTable, out, err);
-  TFakeInput in(bytes, piece);
+  cli::TFakeInput in(bytes, piece);
   run.Check(in, "in.txt");
   const int status = run.Finish();
   return {out.written, err.written, status};
@@ -122,17 +81,17 @@ TEST(BatchRun, LongLinesGiveTheSameRecordsStreamedAsWhole) {
 }
 
 TEST(BatchRun, AReadErrorJudgesNoPartialLine) {
-  TFakeSink out;
-  TFakeSink err;
+  cli::TFakeSink out;
+  cli::TFakeSink err;
   cli::TBatchRun run(Options(true, 64), kTable, out, err);
   // A short line cut by the fault has no record; a long one ends the record it has begun.
-  TFakeInput shortCut("110101000101120\n1101010001", 5, EIO);
+  cli::TFakeInput shortCut("110101000101120\n1101010001", 5, EIO);
   run.Check(shortCut, "short.txt");
-  TFakeInput longCut(std::string(100, '7'), 7, EIO);
+  cli::TFakeInput longCut(std::string(100, '7'), 7, EIO);
   run.Check(longCut, "long.txt");
-  TFakeInput badCut("\xFF" + std::string(99, '7'), 7, EIO);
+  cli::TFakeInput badCut("\xFF" + std::string(99, '7'), 7, EIO);
   run.Check(badCut, "bad.txt");
-  TFakeInput after("110101000101120\n", 100);
+  cli::TFakeInput after("110101000101120\n", 100);
   run.Check(after, "after.txt");
   EXPECT_EQ(run.Finish(), cli::kExitUsageOrRead);
 
@@ -171,11 +130,11 @@ TEST(BatchRun, AFailedWriteStopsTheRunAtOnce) {
   std::string input;
   for (int i = 0; i < 1000; ++i) input += "110101000101120\n";
   for (const Case& c : cases) {
-    TFakeSink out;
+    cli::TFakeSink out;
     out.error = c.error;
-    TFakeSink err;
+    cli::TFakeSink err;
     cli::TBatchRun run(Options(false), kTable, out, err);
-    TFakeInput in(input, 16);
+    cli::TFakeInput in(input, 16);
     run.Check(in, "in.txt");
     EXPECT_TRUE(run.Stopped());
     EXPECT_LT(in.reads, 20) << "reading went on after the failed write";
@@ -188,12 +147,12 @@ TEST(BatchRun, AFailedWriteStopsTheRunAtOnce) {
 TEST(BatchRun, NoWordOfBadLinesAfterAFailedWrite) {
   std::string input;
   for (int i = 0; i < 1000; ++i) input += "1\xFF\n";
-  TFakeSink out;
+  cli::TFakeSink out;
   out.error = ENOSPC;
   out.failAt = 2;
-  TFakeSink err;
+  cli::TFakeSink err;
   cli::TBatchRun run(Options(true), kTable, out, err);
-  TFakeInput in(input, input.size());
+  cli::TFakeInput in(input, input.size());
   run.Check(in, "in.txt");
   EXPECT_EQ(run.Finish(), cli::kExitWriteFailed);
   // Each record has 80 bytes or so: two lines fill the first write of 100, two more the failed one.
@@ -204,12 +163,12 @@ TEST(BatchRun, NoWordOfBadLinesAfterAFailedWrite) {
 
 TEST(BatchRun, WritesOutWhatItHasBeforeAReadThatWouldWait) {
   for (const bool wouldWait : {true, false}) {
-    TFakeSink out;
-    TFakeSink err;
+    cli::TFakeSink out;
+    cli::TFakeSink err;
     cli::TBatchOptions options = Options(true);
     options.outputChunk = cli::TBufferedOutput::kChunk;
     cli::TBatchRun run(options, kTable, out, err);
-    TFakeInput in("110101000101120\n110101000101120\n", 16);
+    cli::TFakeInput in("110101000101120\n110101000101120\n", 16);
     in.wouldWait = wouldWait;
     // Checks one line per read; the second read finds the first record written only when it would
     // wait.
@@ -230,7 +189,7 @@ TEST(BatchRun, HeaderOnlyWhenAsked) {
 }
 
 TEST(Messages, AMessageErasesTheProgressDisplay) {
-  TFakeSink err;
+  cli::TFakeSink err;
   cli::TMessages messages(err);
   messages.EraseProgress();  // none shown: nothing to erase
   messages.ShowProgress("abc");
@@ -242,27 +201,6 @@ TEST(Messages, AMessageErasesTheProgressDisplay) {
             "\ra  "
             "\r   \r"
             "tovrand-lookup: m\n");
-}
-
-TEST(ProgressLine, BytesRateAndTimeLeft) {
-  struct Case {
-    std::uint64_t done, total, lines;
-    double seconds;
-    std::string line;
-  };
-  const Case cases[] = {
-      {0, 0, 0, 0, "0 B"},
-      {512, 0, 10, 1.0, "512 B, 10 lines/s"},
-      {1536, 3072, 1500, 1.0, "1.5 KiB of 3.0 KiB (50 %), 1.5 k lines/s, 0:01 left"},
-      {300u << 20, 1200u << 20, 6'000'000, 2.0,
-       "300.0 MiB of 1.2 GiB (25 %), 3.0 M lines/s, 0:06 left"},
-      {1u << 30, 4ull << 30, 1000, 3600, "1.0 GiB of 4.0 GiB (25 %), 0 lines/s, 3:00:00 left"},
-      {1u << 20, 1u << 20, 90'000, 0.5, "1.0 MiB of 1.0 MiB (100 %), 180.0 k lines/s"},
-      {0, 1u << 20, 0, 0.25, "0 B of 1.0 MiB (0 %), 0 lines/s"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(cli::ProgressLine(c.done, c.total, c.lines, c.seconds), c.line);
-  }
 }
 
 }  // namespace

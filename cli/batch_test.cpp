@@ -1,4 +1,4 @@
-#include "batch.h"
+#include "record_output.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "batch_run.h"
+#include "line_reader.h"
+#include "output.h"
 
 namespace cli {
 

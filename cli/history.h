@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch_run.h"
+#include "output.h"
 
 namespace cli {
 

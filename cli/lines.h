@@ -30,11 +30,13 @@ std::size_t ForEachLine(std::string_view data, bool atEnd, OnLine&& onLine) {
   return start;
 }
 
-// The length of the UTF-8 byte-order mark EF BB BF at the start of data, or 0 when there is none.
-// Editors and spreadsheets on Windows often put one before the first line of a UTF-8 file; it is
-// no part of that line. ByteOrderMarkLength("\xEF\xBB\xBF" "1\n") == 3.
+// The UTF-8 byte-order mark. Editors and spreadsheets on Windows often put one before the first
+// line of a UTF-8 file; it is no part of that line.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The length of the byte-order mark at the start of data, or 0 when there is none.
+// ByteOrderMarkLength("\xEF\xBB\xBF" "1\n") == 3.
 inline std::size_t ByteOrderMarkLength(std::string_view data) noexcept {
-  constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
   return data.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark ? kUtf8ByteOrderMark.size()
                                                                          : 0;
 }

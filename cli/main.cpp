@@ -19,9 +19,12 @@
 #endif
 
 #include "batch_run.h"
+#include "command_line.h"
 #include "file_io.h"
 #include "history.h"
 #include "lookup.h"
+#include "output.h"
+#include "record_output.h"
 #include "utf8.h"
 
 namespace {
@@ -33,7 +36,7 @@ using cli::kExitWriteFailed;
 
 constexpr const char* kProgram = cli::kProgramName.data();
 
-constexpr const char* kUsage =
+constexpr std::string_view kUsageBeforeColumns =
     "Usage: tovrand-lookup [--] TEXT...\n"
     "  or:  tovrand-lookup --batch [--json] [--no-header] [--progress|--no-progress] [FILE...]\n"
     "  or:  tovrand-lookup --history CODE...\n"
@@ -50,9 +53,10 @@ constexpr const char* kUsage =
     "a\n"
     "header line, or with --json one JSON object per line. A line ends at LF; one CR before the "
     "LF\n"
-    "is dropped; blanks are kept. A UTF-8 byte-order mark at the start of an input is skipped.\n"
-    "  TSV columns: text valid type region_code region birth_date birth_day sex checksum upgraded\n"
-    "  error reason expected_check\n"
+    "is dropped; blanks are kept. A UTF-8 byte-order mark at the start of an input is skipped.\n";
+
+// The usage text goes on after the TSV column list with this.
+constexpr std::string_view kUsageAfterColumns =
     "  In a TSV cell \\\\ \\t \\r \\n and \\xHH stand for a backslash, TAB, CR, LF and any other\n"
     "  control or non-UTF-8 byte.\n"
     "  An invalid line has a reason, the first that applies in this order: encoding (not valid\n"
@@ -102,6 +106,27 @@ constexpr const char* kUsage =
     "    $ parallel --pipepart -a numbers.txt --block 50M -k tovrand-lookup --batch --json > "
     "records.jsonl\n";
 
+// The names of the TSV columns after "  TSV columns:", as lines of at most width characters.
+// WrappedColumns(30) starts "  TSV columns: text valid type\n  region_code".
+std::string WrappedColumns(std::size_t width) {
+  std::string text = "  TSV columns:";
+  std::size_t lineStart = 0;
+  for (const std::string_view name : cli::RecordFieldNames()) {
+    if (text.size() - lineStart + 1 + name.size() > width) {
+      text += "\n ";
+      lineStart = text.size() - 1;
+    }
+    text += ' ';
+    text += name;
+  }
+  return text + '\n';
+}
+
+// The help that --help prints.
+std::string UsageText() {
+  return std::string(kUsageBeforeColumns) + WrappedColumns(97) + std::string(kUsageAfterColumns);
+}
+
 // What --version prints first: the version of the tool and the edition of its built-in table; the
 // line on the history's lists follows.
 constexpr const char* kVersion = "tovrand-lookup (Veskaro) " TOVRAND_VERSION
@@ -142,22 +167,12 @@ std::vector<TArgument> CommandLineArguments(int argc, char** argv) {
   return arguments;
 }
 
-// What the command line asks of a batch run, besides its FILEs.
-struct TBatchRequest {
-  bool json = false;
-  bool header = true;
-  std::optional<bool> progress;  // --progress or --no-progress; else shown on a terminal only
-};
-
 // Standard input stands for no FILE and for '-'.
 bool IsStandardInput(const TArgument& file) { return file.bytes == "-"; }
 
-int RunBatch(const std::vector<TArgument>& files, const TBatchRequest& request) {
+int RunBatch(const std::vector<TArgument>& files, cli::TBatchOptions options) {
   std::vector<TArgument> inputs = files;
   if (inputs.empty()) inputs.emplace_back().bytes = "-";
-  cli::TBatchOptions options;
-  options.json = request.json;
-  options.header = request.header;
   // The display needs a total to say how far the run is, so by itself it comes for files only.
   bool allRegular = true;
   for (const TArgument& input : inputs) {
@@ -167,7 +182,7 @@ int RunBatch(const std::vector<TArgument>& files, const TBatchRequest& request) 
     options.totalBytes += size.value_or(0);
   }
   if (!allRegular) options.totalBytes = 0;
-  options.progress = request.progress.value_or(allRegular && cli::IsTerminal(2));
+  options.progress = options.progress.value_or(allRegular && cli::IsTerminal(2));
 
   cli::TFileSink out(1);
   cli::TFileSink err(2);
@@ -243,60 +258,25 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   const std::vector<TArgument> arguments = CommandLineArguments(argc, argv);
-  if (arguments.empty()) {
-    std::fputs(kUsage, stderr);
-    return kExitUsageOrRead;
-  }
+  std::vector<std::string_view> words;
+  for (const TArgument& argument : arguments) words.push_back(argument.bytes);
+  const cli::TCommandLine command = cli::ParseCommandLine(words);
+  const std::vector<TArgument> operands(arguments.begin() + command.firstOperand, arguments.end());
 
-  bool batch = false;
-  bool history = false;
-  TBatchRequest request;
-  std::string batchOnlyOption;  // the first option given that needs --batch
-  std::size_t firstOperand = 0;
-  for (; firstOperand < arguments.size(); ++firstOperand) {
-    const std::string& argument = arguments[firstOperand].bytes;
-    if (argument == "--") {
-      ++firstOperand;
-      break;
-    }
-    if (argument == "--help" || argument == "-h") {
-      std::fputs(kUsage, stdout);
+  using TAction = cli::TCommandLine::TAction;
+  switch (command.action) {
+    case TAction::showUsage: std::fputs(UsageText().c_str(), stderr); return kExitUsageOrRead;
+    case TAction::showHelp:
+      std::fputs(UsageText().c_str(), stdout);
       return std::fflush(stdout) == 0 ? kExitOk : kExitWriteFailed;
-    }
-    if (argument == "--version") {
+    case TAction::showVersion:
       std::fputs(kVersion, stdout);
       std::fputs(cli::HistoryVersionLine().c_str(), stdout);
       return std::fflush(stdout) == 0 ? kExitOk : kExitWriteFailed;
-    }
-    if (argument == "--batch") {
-      batch = true;
-      continue;
-    }
-    if (argument == "--history") {
-      history = true;
-      continue;
-    }
-    if (argument == "--json") {
-      request.json = true;
-    } else if (argument == "--no-header") {
-      request.header = false;
-    } else if (argument == "--progress" || argument == "--no-progress") {
-      request.progress = argument == "--progress";
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      return UsageError("unknown option '" + argument + "'");
-    } else {
-      break;
-    }
-    // The other options shape the batch run only.
-    if (batchOnlyOption.empty()) batchOnlyOption = argument;
+    case TAction::refuse: return UsageError(command.error);
+    case TAction::batch: return RunBatch(operands, command.batch);
+    case TAction::history: return RunHistory(operands);
+    case TAction::lookUp: return RunLookUp(operands);
   }
-  const std::vector<TArgument> operands(arguments.begin() + firstOperand, arguments.end());
-
-  if (!batch && !batchOnlyOption.empty())
-    return UsageError(batchOnlyOption + " works only with --batch");
-  if (history && batch) return UsageError("--history and --batch do not go together");
-  if (history) return operands.empty() ? UsageError("no CODE given") : RunHistory(operands);
-  if (batch) return RunBatch(operands, request);
-  if (operands.empty()) return UsageError("no TEXT given");
-  return RunLookUp(operands);
+  return kExitUsageOrRead;
 }

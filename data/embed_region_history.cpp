@@ -16,6 +16,7 @@
 
 #include "embed_support.h"
 #include "region_history.h"
+#include "utf8.h"
 
 namespace {
 
@@ -71,10 +72,12 @@ std::optional<TMonth> LabelMonth(std::string_view label) {
 // What is wrong with a name, or nothing when it is UTF-8 of at least one character and no
 // control character.
 std::optional<std::string> NameFault(std::string_view name) {
-  const auto decoded = embed::CodePoints(name);
-  if (!decoded) return "the name is not valid UTF-8";
-  if (decoded->empty()) return "empty name";
-  for (char32_t c : *decoded) {
+  std::u32string decoded;
+  if (unicode::DecodeUtf8(name, decoded) != unicode::kDecodedWhole) {
+    return "the name is not valid UTF-8";
+  }
+  if (decoded.empty()) return "empty name";
+  for (char32_t c : decoded) {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return "control character in the name";
   }
   return std::nullopt;
@@ -192,7 +195,9 @@ class TNameParts {
   std::uint32_t OffsetOf(const std::string& part) {
     const auto [at, added] = offsets_.try_emplace(part, static_cast<std::uint32_t>(size_));
     if (added) {
-      source_ += "    u8\"" + embed::CxxLiteralBody(*embed::CodePoints(part)) + "\"\n";
+      std::u32string codePoints;
+      unicode::DecodeUtf8(part, codePoints);  // the part of a name that NameFault let pass
+      source_ += "    u8\"" + embed::CxxLiteralBody(codePoints) + "\"\n";
       size_ += part.size();
     }
     return at->second;

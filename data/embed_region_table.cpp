@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "embed_support.h"
+#include "utf8.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ bool IsAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 // What is wrong with a decoded line, or nothing when it is six ASCII digits, one TAB and a
 // name of at least one character without TAB or other control character.
-std::optional<std::string> LineFormatFault(const std::vector<char32_t>& line) {
+std::optional<std::string> LineFormatFault(std::u32string_view line) {
   if (line.empty()) return "empty line";
   if (line.size() < 8) return "too short for six digits, a TAB and a name";
   for (std::size_t i = 0; i < 6; ++i) {
@@ -37,18 +37,18 @@ std::optional<std::string> LineFormatFault(const std::vector<char32_t>& line) {
 std::string EmbeddedSource(std::string_view text, std::optional<TLineError>& error) {
   std::string source = "// Generated from the region table at build time. Do not edit.\n";
   std::size_t lineNumber = 0;
+  std::u32string decoded;  // the code points of one line, its storage kept for the next
   for (std::string_view line : embed::Lines(text)) {
     ++lineNumber;
-    const auto decoded = embed::CodePoints(line);
-    if (!decoded) {
+    if (unicode::DecodeUtf8(line, decoded) != unicode::kDecodedWhole) {
       error = TLineError{lineNumber, "not valid UTF-8"};
       return {};
     }
-    if (auto fault = LineFormatFault(*decoded)) {
+    if (auto fault = LineFormatFault(decoded)) {
       error = TLineError{lineNumber, *fault};
       return {};
     }
-    source += "u\"" + embed::CxxLiteralBody(*decoded) + "\"sv,\n";
+    source += "u\"" + embed::CxxLiteralBody(decoded) + "\"sv,\n";
   }
   if (lineNumber == 0) error = TLineError{0, "the table holds no line"};
   return source;

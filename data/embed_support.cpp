@@ -6,8 +6,6 @@
 #include <iostream>
 #include <iterator>
 
-#include "utf8.h"
-
 namespace embed {
 
 std::vector<std::string_view> Lines(std::string_view text) {
@@ -20,19 +18,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
-std::optional<std::vector<char32_t>> CodePoints(std::string_view bytes) {
-  std::vector<char32_t> codePoints;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::string_view rest = bytes.substr(i);
-    const std::size_t length = unicode::Utf8SequenceLength(rest);
-    if (length == 0) return std::nullopt;
-    codePoints.push_back(unicode::CodePointOf(rest, length));
-    i += length;
-  }
-  return codePoints;
-}
-
-std::string CxxLiteralBody(const std::vector<char32_t>& codePoints) {
+std::string CxxLiteralBody(std::u32string_view codePoints) {
   std::string body;
   for (char32_t c : codePoints) {
     if (c == U'"' || c == U'\\') {

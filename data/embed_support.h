@@ -1,5 +1,5 @@
 // What the build-time embedders of data/ share: reading and writing whole files, the lines of a
-// text, strict UTF-8 decoding into code points, and C++ literal bodies that every compiler takes.
+// text, and C++ literal bodies that every compiler takes.
 #pragma once
 
 #include <cstddef>
@@ -20,14 +20,10 @@ struct TLineError {
 // one line each, "" holds none. Lines("a\n\nb") == {"a", "", "b"}.
 std::vector<std::string_view> Lines(std::string_view text);
 
-// The code points of a UTF-8 text, or nothing when it is not well-formed UTF-8 (overlong forms,
-// surrogates and values above U+10FFFF are refused). CodePoints("\xE5\x8C\x97") == {0x5317}.
-std::optional<std::vector<char32_t>> CodePoints(std::string_view bytes);
-
 // The code points as the body of a C++ u"" or u8"" literal: printable ASCII as it stands (quote
 // and backslash escaped), TAB as \t, everything else as \uXXXX or \UXXXXXXXX.
-// CxxLiteralBody({U'a', 0x5317}) == "a\\u5317".
-std::string CxxLiteralBody(const std::vector<char32_t>& codePoints);
+// CxxLiteralBody(U"a\u5317") == "a\\u5317".
+std::string CxxLiteralBody(std::u32string_view codePoints);
 
 // The whole content of the file at path, or nothing when it cannot be read.
 std::optional<std::string> ReadWholeFile(const char* path);

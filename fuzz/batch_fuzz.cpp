@@ -20,6 +20,7 @@
 #include "lines.h"
 #include "lookup.h"
 #include "model.h"
+#include "record_output.h"
 
 namespace {
 

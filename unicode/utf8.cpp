@@ -44,35 +44,40 @@ char32_t CodePointOf(std::string_view bytes, std::size_t length) noexcept {
   }
 }
 
+std::size_t Utf8ErrorOffset(std::string_view bytes) noexcept {
+  return ForEachCodePoint(bytes, [](char32_t) {});
+}
+
+std::size_t UnfinishedSequenceLength(std::string_view bytes) noexcept {
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const unsigned char byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: its lead may stand further back
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
 std::size_t DecodeUtf8(std::string_view bytes, std::u16string& text) {
   // Room for the longest result, one code unit per byte; cut to the real length at the end.
   text.resize(bytes.size());
   char16_t* const begin = text.data();
   char16_t* out = begin;
-  std::size_t at = 0;
-  std::size_t errorAt = kDecodedWhole;
-  while (at < bytes.size()) {
-    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
-      *out++ = static_cast<char16_t>(bytes[at++]);
-      continue;
-    }
-    const std::string_view rest = bytes.substr(at);
-    const std::size_t length = Utf8SequenceLength(rest);
-    if (length == 0) {
-      errorAt = at;
-      break;
-    }
-    const char32_t codePoint = CodePointOf(rest, length);
+  const std::size_t errorAt = ForEachCodePoint(bytes, [&out](char32_t codePoint) {
     if (codePoint < 0x10000) {
       *out++ = static_cast<char16_t>(codePoint);
     } else {
       *out++ = static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
       *out++ = static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
     }
-    at += length;
-  }
+  });
   text.resize(out - begin);
   return errorAt;
+}
+
+std::size_t DecodeUtf8(std::string_view bytes, std::u32string& codePoints) {
+  codePoints.clear();
+  return ForEachCodePoint(bytes, [&codePoints](char32_t codePoint) { codePoints += codePoint; });
 }
 
 void AppendUtf8(std::string& out, std::u16string_view text) {

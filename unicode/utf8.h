@@ -44,13 +44,48 @@ inline std::size_t Utf8SequenceLength(std::string_view bytes) noexcept {
 // the start of bytes. CodePointOf("\xE5\x8C\x97", 3) == U'\u5317'.
 char32_t CodePointOf(std::string_view bytes, std::size_t length) noexcept;
 
+// The UTF-8 bytes of U+FFFD, the replacement character, which stands for bytes that are no text.
+inline constexpr std::string_view kReplacementCharUtf8 = "\xEF\xBF\xBD";
+
+// Calls onCodePoint(codePoint) for each character of bytes in turn, up to the first byte that
+// starts no well-formed sequence (as Utf8SequenceLength judges). Returns kDecodedWhole, or the
+// offset of that byte. ForEachCodePoint("a\xC3\xA9", f) calls f(U'a'), f(U'\u00E9').
+inline constexpr std::size_t kDecodedWhole = std::string_view::npos;
+template <class OnCodePoint>
+std::size_t ForEachCodePoint(std::string_view bytes, OnCodePoint&& onCodePoint) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      onCodePoint(static_cast<char32_t>(bytes[at++]));
+      continue;
+    }
+    const std::string_view rest = bytes.substr(at);
+    const std::size_t length = Utf8SequenceLength(rest);
+    if (length == 0) return at;
+    onCodePoint(CodePointOf(rest, length));
+    at += length;
+  }
+  return kDecodedWhole;
+}
+
+// The offset of the first byte of bytes that starts no well-formed UTF-8 sequence, or
+// kDecodedWhole when bytes are all text. Utf8ErrorOffset("ab\xFF") == 2.
+std::size_t Utf8ErrorOffset(std::string_view bytes) noexcept;
+
+// How many bytes at the end of bytes may be an unfinished UTF-8 sequence that later bytes
+// complete: 0 to 3. UnfinishedSequenceLength("ab\xE4\xB8") == 2.
+std::size_t UnfinishedSequenceLength(std::string_view bytes) noexcept;
+
 // Decodes UTF-8 into text (which it clears first, keeping its storage), rejecting everything
 // Utf8SequenceLength rejects; NUL is a character. Returns kDecodedWhole, or the offset of the
 // first byte that starts no UTF-8 sequence, with text then holding the part before it.
 // DecodeUtf8("a\xC3\xA9", text) == kDecodedWhole with text == u"a\u00E9"; DecodeUtf8("a\xC0\x80",
 // text) == 1.
-inline constexpr std::size_t kDecodedWhole = std::string_view::npos;
 std::size_t DecodeUtf8(std::string_view bytes, std::u16string& text);
+
+// Decodes UTF-8 into code points, as DecodeUtf8 does into UTF-16 code units.
+// DecodeUtf8("\xE5\x8C\x97", codePoints) == kDecodedWhole with codePoints == U"\u5317".
+std::size_t DecodeUtf8(std::string_view bytes, std::u32string& codePoints);
 
 // Appends text to out as UTF-8; a surrogate pair becomes one 4-byte sequence and an unpaired
 // surrogate becomes U+FFFD. AppendUtf8(out, u"\U0001F600") appends "\xF0\x9F\x98\x80".

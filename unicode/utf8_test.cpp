@@ -57,6 +57,49 @@ void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.why; }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeTest, ::testing::ValuesIn(kDecodeCases));
 
+// The code points of UTF-16 text whose surrogates are all paired.
+std::u32string CodePointsOf(std::u16string_view text) {
+  std::u32string codePoints;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+    codePoints += pair ? 0x10000 + ((char32_t{text[i]} - 0xD800) << 10) + (text[i + 1] - 0xDC00)
+                       : char32_t{text[i]};
+    i += pair;
+  }
+  return codePoints;
+}
+
+TEST(DecodeUtf8, CodePointsAndErrorOffsetAgreeWithTheUtf16Decoding) {
+  for (const DecodeCase& c : kDecodeCases) {
+    std::u32string codePoints = U"left over from an earlier line";
+    EXPECT_EQ(DecodeUtf8(c.bytes, codePoints), c.errorAt) << c.why;
+    EXPECT_EQ(codePoints, CodePointsOf(c.text)) << c.why;
+    EXPECT_EQ(unicode::Utf8ErrorOffset(c.bytes), c.errorAt) << c.why;
+  }
+}
+
+TEST(UnfinishedSequenceLength, CountsOnlyALeadByteAndTooFewContinuationBytes) {
+  struct Case {
+    std::string_view bytes;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {""sv, 0},
+      {"ab"sv, 0},
+      {"a\xC3"sv, 1},
+      {"a\xC3\xA9"sv, 0},
+      {"ab\xE4\xB8"sv, 2},
+      {"\xE4\xB8\xAD"sv, 0},
+      {"\xF0\x9F\x98"sv, 3},
+      {"\xF0\x9F\x98\x80"sv, 0},
+      {"a\x80\x80\x80"sv, 0},  // continuation bytes without a lead: nothing later completes them
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(unicode::UnfinishedSequenceLength(c.bytes), c.length)
+        << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
 TEST(EncodeUtf8, IsTheInverseOfDecodeForEveryCodePointKind) {
   for (const DecodeCase& c : kDecodeCases) {
     if (c.errorAt == kOk) {

@@ -1,0 +1,113 @@
+#include "escape.h"
+
+#include "utf8.h"
+
+namespace cli {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendHexByte(std::string& out, std::string_view prefix, unsigned char byte) {
+  out += prefix;
+  out += kHexDigits[byte >> 4];
+  out += kHexDigits[byte & 0x0F];
+}
+
+// True for the bytes that stand for themselves in both output forms: printable ASCII other than
+// the quote and the backslash.
+bool IsPlainAscii(unsigned char byte) noexcept {
+  return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+}
+
+// True for the two-byte UTF-8 sequences of the C1 control characters U+0080 to U+009F.
+bool IsC1Control(std::string_view sequence) noexcept {
+  return sequence.size() == 2 && static_cast<unsigned char>(sequence[0]) == 0xC2 &&
+         static_cast<unsigned char>(sequence[1]) <= 0x9F;
+}
+
+// Copies bytes to out, but hands each piece that is not plain text to escape(out, piece,
+// wellFormed): a one-byte sequence that is not plain ASCII, a C1 control character, and each byte
+// that starts no UTF-8 sequence (as a one-byte piece with wellFormed false).
+template <class Escape>
+void AppendWithEscapes(std::string& out, std::string_view bytes, Escape escape) {
+  std::size_t copiedTo = 0;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const unsigned char byte = static_cast<unsigned char>(bytes[at]);
+    if (IsPlainAscii(byte)) {
+      ++at;
+      continue;
+    }
+    const std::size_t length = byte < 0x80 ? 1 : unicode::Utf8SequenceLength(bytes.substr(at));
+    const std::string_view piece = bytes.substr(at, length == 0 ? 1 : length);
+    if (length > 1 && !IsC1Control(piece)) {
+      at += length;
+      continue;
+    }
+    out.append(bytes.data() + copiedTo, at - copiedTo);
+    escape(out, piece, length != 0);
+    at += piece.size();
+    copiedTo = at;
+  }
+  out.append(bytes.data() + copiedTo, at - copiedTo);
+}
+
+// The escape of AppendJsonString for one piece that AppendWithEscapes hands it.
+void EscapeForJson(std::string& out, std::string_view piece, bool wellFormed) {
+  const unsigned char byte = static_cast<unsigned char>(piece[0]);
+  if (!wellFormed) {
+    out += unicode::kReplacementCharUtf8;
+  } else if (piece.size() == 2) {
+    AppendHexByte(out, "\\u00", static_cast<unsigned char>(piece[1]));  // C1 control
+  } else if (byte == '"' || byte == '\\') {
+    out += '\\';
+    out += static_cast<char>(byte);
+  } else {
+    switch (byte) {
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: AppendHexByte(out, "\\u00", byte);
+    }
+  }
+}
+
+// The escape of AppendTsvCell for one piece that AppendWithEscapes hands it.
+void EscapeForTsv(std::string& out, std::string_view piece, bool wellFormed) {
+  const unsigned char byte = static_cast<unsigned char>(piece[0]);
+  if (wellFormed && piece.size() == 2) {  // C1 control
+    AppendHexByte(out, "\\x", byte);
+    AppendHexByte(out, "\\x", static_cast<unsigned char>(piece[1]));
+  } else if (!wellFormed) {
+    AppendHexByte(out, "\\x", byte);
+  } else {
+    switch (byte) {
+      case '"': out += '"'; break;
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      default: AppendHexByte(out, "\\x", byte);
+    }
+  }
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view bytes) {
+  out += '"';
+  AppendJsonStringPiece(out, bytes);
+  out += '"';
+}
+
+void AppendJsonStringPiece(std::string& out, std::string_view bytes) {
+  AppendWithEscapes(out, bytes, EscapeForJson);
+}
+
+void AppendTsvCell(std::string& out, std::string_view bytes) {
+  AppendWithEscapes(out, bytes, EscapeForTsv);
+}
+
+}  // namespace cli

@@ -1,0 +1,77 @@
+// What every mode of the tool writes through: standard output buffered, messages and a progress
+// display on standard error, and the exit statuses. The system's files stand behind the small
+// interface TSink, so that tests can bring sinks and faults of their own.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+inline constexpr std::string_view kProgramName = "tovrand-lookup";
+
+// Exit statuses; when several apply, the highest wins.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitBadText = 1;      // a line or TEXT is not valid UTF-8
+inline constexpr int kExitUsageOrRead = 2;  // wrong command line, or a FILE could not be read
+inline constexpr int kExitWriteFailed = 3;  // the output could not be written
+inline constexpr int kExitOutputClosed =
+    141;  // the output's reader has gone: a SIGPIPE death's status
+
+// Where bytes go: standard output or standard error.
+class TSink {
+ public:
+  virtual ~TSink() = default;
+  // Writes all of bytes; 0 when done, else the errno value of the failure (EPIPE: a closed pipe).
+  virtual int Write(std::string_view bytes) = 0;
+};
+
+// Standard error: messages, one a line, and a one-line progress display that each new display
+// overwrites in place. A message erases the display first.
+class TMessages {
+ public:
+  explicit TMessages(TSink& err) : err_(err) {}
+
+  // Writes "tovrand-lookup: " message and an LF.
+  void Say(std::string_view message);
+  // Shows line as the progress display, in place of the one shown before.
+  void ShowProgress(std::string_view line);
+  // Erases the progress display, if one is shown, and leaves the cursor where it began.
+  void EraseProgress();
+
+ private:
+  TSink& err_;
+  std::size_t progressWidth_ = 0;  // the width of the display shown; 0 when none is
+};
+
+// Standard output through a large buffer of its own, written out a chunk at a time. The first
+// write error is said once and stops every later write; a closed pipe stops them without a word.
+class TBufferedOutput {
+ public:
+  static constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+  TBufferedOutput(TSink& out, TMessages& messages, std::size_t chunk = kChunk)
+      : out_(out), messages_(messages), chunk_(chunk) {}
+
+  std::string& Buffer() noexcept { return buffer_; }
+  // Writes the buffer out once it holds a chunk's worth.
+  void WriteWhenFull() {
+    if (buffer_.size() >= chunk_) Write();
+  }
+  // Writes out everything buffered.
+  void Write();
+  // True once a write has failed: nothing more is written.
+  bool Stopped() const noexcept { return failure_ != 0; }
+  // kExitOk, kExitWriteFailed, or kExitOutputClosed after a closed pipe.
+  int ExitStatus() const noexcept;
+
+ private:
+  TSink& out_;
+  TMessages& messages_;
+  std::size_t chunk_;
+  std::string buffer_;
+  int failure_ = 0;  // the errno value of the failed write
+};
+
+}  // namespace cli
