@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 
 #include "escape.h"
 #include "utf8.h"
@@ -21,6 +22,33 @@ void AppendText(std::string& out, std::string_view bytes, TFormat format) {
   } else {
     AppendTsvCell(out, bytes);
   }
+}
+
+// Appends text that may be missing: the text, or for none JSON's null or an empty TSV cell.
+void AppendTextOrNull(std::string& out, std::optional<std::string_view> bytes, TFormat format) {
+  if (bytes) {
+    AppendText(out, *bytes, format);
+  } else if (format == TFormat::json) {
+    out += "null"sv;
+  }
+}
+
+// Appends a place name of the region history as one text value; for none, JSON's null or an
+// empty TSV cell.
+void AppendPlaceName(std::string& out, const lookup::TPlaceName* name, TFormat format) {
+  if (name == nullptr) {
+    if (format == TFormat::json) out += "null"sv;
+    return;
+  }
+  if (format == TFormat::json) out += '"';
+  for (std::size_t i = 0; i < name->partCount; ++i) {
+    if (format == TFormat::json) {
+      AppendJsonStringPiece(out, name->parts[i]);
+    } else {
+      AppendTsvCell(out, name->parts[i]);
+    }
+  }
+  if (format == TFormat::json) out += '"';
 }
 
 // The birth date of a valid number as YYYY-MM-DD, read from its digits; 15-character numbers are
@@ -122,11 +150,8 @@ constexpr TRecordField kFields[] = {
      [](std::string& out, const TBatchRecord& r, TFormat) { out += r.line.substr(0, 6); }},
     {"region", TKind::text, kIfValid,
      [](std::string& out, const TBatchRecord& r, TFormat f) {
-       if (r.regionFound) {
-         AppendText(out, r.region, f);
-       } else if (f == TFormat::json) {
-         out += "null"sv;
-       }
+       AppendTextOrNull(
+           out, r.regionFound ? std::optional<std::string_view>(r.region) : std::nullopt, f);
      }},
     {"birth_date", TKind::token, kIfValid,
      [](std::string& out, const TBatchRecord& r, TFormat) { out += ViewOf(BirthDate(r.line)); }},
@@ -146,6 +171,21 @@ constexpr TRecordField kFields[] = {
      [](std::string& out, const TBatchRecord& r, TFormat) { out += r.reason; }},
     {"expected_check", TKind::token, kIfExpectedCheck,
      [](std::string& out, const TBatchRecord& r, TFormat) { out += r.expectedCheck; }},
+    {"region_at_birth", TKind::text, kIfValid,
+     [](std::string& out, const TBatchRecord& r, TFormat f) {
+       AppendPlaceName(out, r.regionAtBirth ? &r.regionAtBirth->name : nullptr, f);
+     }},
+    {"region_dated", TKind::text, kIfValid,
+     [](std::string& out, const TBatchRecord& r, TFormat f) {
+       AppendTextOrNull(out,
+                        r.regionAtBirth ? std::optional(lookup::DatedName(r.regionAtBirth->dated))
+                                        : std::nullopt,
+                        f);
+     }},
+    {"region_now", TKind::text, kIfValid,
+     [](std::string& out, const TBatchRecord& r, TFormat f) {
+       AppendPlaceName(out, r.regionNow ? &*r.regionNow : nullptr, f);
+     }},
 };
 
 // What starts each field's JSON member: a comma (but before the text), the quoted name, a colon,
