@@ -42,8 +42,7 @@ void JudgeLine(std::string_view line, const lookup::TLineHolder& table, TBatchRe
   record.valid = false;
   record.regionFound = false;
   record.region.clear();
-  record.regionAtBirth.reset();
-  record.regionNow.reset();
+  record.regionHistory = {};
   record.reason = {};
   record.expectedCheck = 0;
   const std::size_t errorAt = unicode::DecodeUtf8(line, record.text);
@@ -70,8 +69,7 @@ void JudgeLine(std::string_view line, const lookup::TLineHolder& table, TBatchRe
   // A valid number's first six characters are digits.
   const std::uint32_t code = *lookup::RegionCodeValue(record.info.RegionCode);
   const auto [year, month] = BirthYearAndMonth(record.text);
-  record.regionAtBirth = lookup::RegionAtBirth(code, year, month);
-  record.regionNow = lookup::RegionNow(code);
+  record.regionHistory = lookup::RegionHistoryOf(code, year, month);
 }
 
 std::string InvalidUtf8Error(std::size_t offset) {

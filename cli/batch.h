@@ -20,10 +20,7 @@ struct TBatchRecord {
   ascidnum::TIDNumInfo info;  // its fields, when valid
   bool regionFound = false;   // when valid: the table has its region code
   std::string region;         // then the UTF-8 place name of that code
-  // When valid, from the region history: the code's name as at the birth and how it was found
-  // (nothing for a code in no list), and its name in the current list (nothing when not in force).
-  std::optional<lookup::TRegionAtBirth> regionAtBirth;
-  std::optional<lookup::TPlaceName> regionNow;
+  lookup::TRegionHistory regionHistory;  // when valid: the code as at the birth month, and now
   std::string_view
       reason;  // when not valid: "encoding", "length", "characters", "date" or "checksum"
   char expectedCheck = 0;  // when the reason is "checksum": the check character that would be right

@@ -34,20 +34,15 @@ void AppendTextOrNull(std::string& out, std::optional<std::string_view> bytes, T
 }
 
 // Appends a place name of the region history as one text value; for none, JSON's null or an
-// empty TSV cell.
+// empty TSV cell. The embedder of the history lets no name hold a character that JSON or TSV
+// escapes (a control character, a quote, a backslash), so the name's bytes go out as they stand.
 void AppendPlaceName(std::string& out, const lookup::TPlaceName* name, TFormat format) {
   if (name == nullptr) {
     if (format == TFormat::json) out += "null"sv;
     return;
   }
   if (format == TFormat::json) out += '"';
-  for (std::size_t i = 0; i < name->partCount; ++i) {
-    if (format == TFormat::json) {
-      AppendJsonStringPiece(out, name->parts[i]);
-    } else {
-      AppendTsvCell(out, name->parts[i]);
-    }
-  }
+  regionhistory::AppendPlaceName(out, *name);
   if (format == TFormat::json) out += '"';
 }
 
@@ -173,18 +168,18 @@ constexpr TRecordField kFields[] = {
      [](std::string& out, const TBatchRecord& r, TFormat) { out += r.expectedCheck; }},
     {"region_at_birth", TKind::text, kIfValid,
      [](std::string& out, const TBatchRecord& r, TFormat f) {
-       AppendPlaceName(out, r.regionAtBirth ? &r.regionAtBirth->name : nullptr, f);
+       const auto& atBirth = r.regionHistory.atBirth;
+       AppendPlaceName(out, atBirth ? &atBirth->name : nullptr, f);
      }},
     {"region_dated", TKind::text, kIfValid,
      [](std::string& out, const TBatchRecord& r, TFormat f) {
-       AppendTextOrNull(out,
-                        r.regionAtBirth ? std::optional(lookup::DatedName(r.regionAtBirth->dated))
-                                        : std::nullopt,
-                        f);
+       const auto& atBirth = r.regionHistory.atBirth;
+       AppendTextOrNull(
+           out, atBirth ? std::optional(lookup::DatedName(atBirth->dated)) : std::nullopt, f);
      }},
     {"region_now", TKind::text, kIfValid,
      [](std::string& out, const TBatchRecord& r, TFormat f) {
-       AppendPlaceName(out, r.regionNow ? &*r.regionNow : nullptr, f);
+       AppendPlaceName(out, r.regionHistory.now ? &*r.regionHistory.now : nullptr, f);
      }},
 };
 

@@ -69,8 +69,9 @@ std::optional<TMonth> LabelMonth(std::string_view label) {
   return regionhistory::MonthOfLabel(value);
 }
 
-// What is wrong with a name, or nothing when it is UTF-8 of at least one character and no
-// control character.
+// What is wrong with a name, or nothing when it is UTF-8 of at least one character and none that
+// JSON or a TSV cell would escape (a control character, a quote, a backslash), so that the batch
+// can write names as they stand.
 std::optional<std::string> NameFault(std::string_view name) {
   std::u32string decoded;
   if (unicode::DecodeUtf8(name, decoded) != unicode::kDecodedWhole) {
@@ -79,6 +80,7 @@ std::optional<std::string> NameFault(std::string_view name) {
   if (decoded.empty()) return "empty name";
   for (char32_t c : decoded) {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return "control character in the name";
+    if (c == U'"' || c == U'\\') return "quote or backslash in the name";
   }
   return std::nullopt;
 }
@@ -267,6 +269,19 @@ std::string RowsSource(const std::vector<TSourceRow>& rows, bool dated,
   return source;
 }
 
+// The initialiser of kFirstRowOfPrefix: for each prefix 0 to 10000 of four digits, the index of
+// the first dated row whose code has that prefix or a greater one; eight a line.
+std::string FirstRowOfPrefixSource(const std::vector<TSourceRow>& datedRows) {
+  std::string source;
+  std::size_t row = 0;
+  for (std::size_t prefix = 0; prefix <= regionhistory::kPrefixCount; ++prefix) {
+    while (row < datedRows.size() && std::stoul(datedRows[row].code) / 100 < prefix) ++row;
+    source += (prefix % 8 == 0 ? "    " : " ") + std::to_string(row) + ",";
+    if (prefix % 8 == 7 || prefix == regionhistory::kPrefixCount) source += "\n";
+  }
+  return source;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,6 +322,8 @@ int main(int argc, char** argv) {
   for (TMonth month : lists) source += "    " + std::to_string(month) + ",\n";
   source += "};\nconst char kNameParts[] =\n" + parts.Source() + ";\n";
   source += "const TDatedRow kDatedRows[] = {\n" + datedSource + "};\n";
+  source += "const std::uint16_t kFirstRowOfPrefix[kPrefixCount + 1] = {\n" +
+            FirstRowOfPrefixSource(datedRows) + "};\n";
   source += "const TUndatedRow kUndatedRows[] = {\n" + undatedSource + "};\n";
   return embed::WriteWholeFile(argv[4], source) ? 0 : 1;
 }

@@ -55,6 +55,12 @@ extern const std::size_t kDatedRowCount;
 extern const TUndatedRow kUndatedRows[];
 extern const std::size_t kUndatedRowCount;
 
+// Where the dated rows of each code prefix (its first four digits, 0 to 9999) begin: the rows of
+// the codes XXYY00 to XXYY99 are kFirstRowOfPrefix[XXYY] to kFirstRowOfPrefix[XXYY + 1] - 1, so
+// that a search by code starts among a few rows.
+inline constexpr std::size_t kPrefixCount = 10000;
+extern const std::uint16_t kFirstRowOfPrefix[kPrefixCount + 1];
+
 // The lists of the timeline in time order; the last is the newest, called current.
 extern const TMonth kListMonths[];
 extern const std::size_t kListCount;

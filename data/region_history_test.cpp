@@ -97,6 +97,18 @@ TEST(RegionHistory, CodesAreSixDigitsAndSpansOfOneCodeFollowEachOther) {
   }
 }
 
+TEST(RegionHistory, PrefixIndexHoldsTheRowsOfEachPrefix) {
+  using regionhistory::kFirstRowOfPrefix;
+  EXPECT_EQ(kFirstRowOfPrefix[0], 0u);
+  EXPECT_EQ(kFirstRowOfPrefix[regionhistory::kPrefixCount], kDatedRowCount);
+  for (std::size_t prefix = 0; prefix < regionhistory::kPrefixCount; ++prefix) {
+    ASSERT_LE(kFirstRowOfPrefix[prefix], kFirstRowOfPrefix[prefix + 1]);
+    for (std::size_t i = kFirstRowOfPrefix[prefix]; i < kFirstRowOfPrefix[prefix + 1]; ++i) {
+      EXPECT_EQ(kDatedRows[i].code / 100, prefix) << kDatedRows[i].code;
+    }
+  }
+}
+
 TEST(RegionHistory, LabelsAreListsOfTheTimelineOrOfTheStatisticsBureau) {
   std::set<int> known(kListMonths, kListMonths + kListCount);
   for (int statisticsList : {200306, 201110, 201210}) {

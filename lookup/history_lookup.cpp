@@ -5,7 +5,6 @@
 namespace lookup {
 namespace {
 
-using regionhistory::kDatedRowCount;
 using regionhistory::kDatedRows;
 using regionhistory::kListCount;
 using regionhistory::kListMonths;
@@ -65,9 +64,13 @@ TMonth ListInForceAt(int year, int month) noexcept {
 }
 
 TDatedRows DatedRowsOf(std::uint32_t code) noexcept {
-  const auto [begin, end] =
-      std::equal_range(kDatedRows, kDatedRows + kDatedRowCount, code, TByCode{});
-  return {begin, end};
+  const std::size_t prefix = std::min<std::size_t>(code / 100, regionhistory::kPrefixCount - 1);
+  const TDatedRow* const begin = kDatedRows + regionhistory::kFirstRowOfPrefix[prefix];
+  const TDatedRow* const end = kDatedRows + regionhistory::kFirstRowOfPrefix[prefix + 1];
+  const TDatedRow* const first = std::lower_bound(begin, end, code, TByCode{});
+  const TDatedRow* last = first;
+  while (last != end && last->code == code) ++last;
+  return {first, last};
 }
 
 std::optional<TPlaceName> UndatedNameOf(std::uint32_t code) noexcept {
@@ -77,25 +80,27 @@ std::optional<TPlaceName> UndatedNameOf(std::uint32_t code) noexcept {
   return PlaceNameOf(row->name);
 }
 
-std::optional<TRegionAtBirth> RegionAtBirth(std::uint32_t code, int year, int month) noexcept {
+TRegionHistory RegionHistoryOf(std::uint32_t code, int year, int month) noexcept {
   const TDatedRows rows = DatedRowsOf(code);
   if (rows.empty()) {
     const auto undated = UndatedNameOf(code);
-    if (!undated) return std::nullopt;
-    return TRegionAtBirth{*undated, TRegionDated::undated};
+    if (!undated) return {};
+    return {TRegionAtBirth{*undated, TRegionDated::undated}, std::nullopt};
   }
+  const TDatedRow& newest = rows.end[-1];
+  TRegionHistory history;
+  if (IsCurrentList(newest.last)) history.now = PlaceNameOf(newest.name);
   const TMonth list = ListInForceAt(year, month);
-  for (const TDatedRow* row = rows.begin; row != rows.end; ++row) {
-    if (InForceAt(*row, list)) return TRegionAtBirth{PlaceNameOf(row->name), TRegionDated::atBirth};
-    if (row->first > list) return TRegionAtBirth{PlaceNameOf(row->name), TRegionDated::later};
+  for (const TDatedRow* row = rows.begin; row != rows.end && !history.atBirth; ++row) {
+    if (InForceAt(*row, list)) {
+      history.atBirth = TRegionAtBirth{PlaceNameOf(row->name), TRegionDated::atBirth};
+    } else if (row->first > list) {
+      history.atBirth = TRegionAtBirth{PlaceNameOf(row->name), TRegionDated::later};
+    }
   }
-  return TRegionAtBirth{PlaceNameOf(rows.end[-1].name), TRegionDated::earlier};
-}
-
-std::optional<TPlaceName> RegionNow(std::uint32_t code) noexcept {
-  const TDatedRows rows = DatedRowsOf(code);
-  if (rows.empty() || !IsCurrentList(rows.end[-1].last)) return std::nullopt;
-  return PlaceNameOf(rows.end[-1].name);
+  if (!history.atBirth)
+    history.atBirth = TRegionAtBirth{PlaceNameOf(newest.name), TRegionDated::earlier};
+  return history;
 }
 
 bool IsCurrentList(TMonth month) noexcept { return month == CurrentList(); }

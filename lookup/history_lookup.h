@@ -37,15 +37,20 @@ std::optional<std::uint32_t> RegionCodeValue(std::u16string_view code) noexcept;
 // before that. ListInForceAt(2001, 11) is the list 200012.
 regionhistory::TMonth ListInForceAt(int year, int month) noexcept;
 
-// The name of code for a person born in the given month: the code's name in the list in force
-// then; else the name of its first row after that list; else the name of its last row; for a code
-// the dated history lacks, its undated name; nothing for a code in neither.
-// RegionAtBirth(110115, 1995, 6) == {北京市大兴区, later}.
-std::optional<TRegionAtBirth> RegionAtBirth(std::uint32_t code, int year, int month) noexcept;
+// What the region history says of a code for a person born in a month.
+struct TRegionHistory {
+  // The code's name in the list in force at the birth; else the name of its first row after that
+  // list; else the name of its last row; for a code the dated history lacks, its undated name;
+  // nothing for a code in neither.
+  std::optional<TRegionAtBirth> atBirth;
+  // The code's name in the current list; nothing when it is no longer in force or never was.
+  std::optional<TPlaceName> now;
+};
 
-// The name of code in the current list, or nothing when the code is no longer in force or was
-// never listed. RegionNow(220602) == 吉林省白山市浑江区; RegionNow(110103) == nothing.
-std::optional<TPlaceName> RegionNow(std::uint32_t code) noexcept;
+// The region history of code for a birth in month of year, found by one binary search.
+// RegionHistoryOf(110115, 1995, 6) == {{北京市大兴区, later}, 北京市大兴区};
+// RegionHistoryOf(110103, 2012, 1) == {{北京市崇文区, earlier}, nothing}.
+TRegionHistory RegionHistoryOf(std::uint32_t code, int year, int month) noexcept;
 
 // The dated rows of code, in time order; empty when the dated history lacks the code.
 struct TDatedRows {

@@ -7,9 +7,8 @@
 using lookup::DatedName;
 using lookup::DatedRowsOf;
 using lookup::ListInForceAt;
-using lookup::RegionAtBirth;
 using lookup::RegionCodeValue;
-using lookup::RegionNow;
+using lookup::RegionHistoryOf;
 using lookup::TRegionDated;
 using regionhistory::JoinedName;
 using regionhistory::LabelOfMonth;
@@ -67,13 +66,14 @@ const ReadingCase kReadingCases[] = {
 TEST(HistoryLookup, ReadsTheHistoryAsAtTheBirth) {
   for (const ReadingCase& c : kReadingCases) {
     SCOPED_TRACE(c.name);
-    const auto atBirth = RegionAtBirth(c.code, c.birthYear, c.birthMonth);
+    const lookup::TRegionHistory history = RegionHistoryOf(c.code, c.birthYear, c.birthMonth);
+    const auto& atBirth = history.atBirth;
     ASSERT_EQ(atBirth.has_value(), c.atBirth != nullptr);
     if (atBirth) {
       EXPECT_EQ(JoinedName(atBirth->name), c.atBirth);
       EXPECT_EQ(DatedName(atBirth->dated), DatedName(c.dated));
     }
-    const auto now = RegionNow(c.code);
+    const auto& now = history.now;
     ASSERT_EQ(now.has_value(), c.now != nullptr);
     if (now) {
       EXPECT_EQ(JoinedName(*now), c.now);

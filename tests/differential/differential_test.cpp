@@ -274,11 +274,12 @@ TEST(DifferentialTest, LookupOverLettersFollowsTheRules) {
 // The fields as the lookup gives them, in the model's terms.
 model::TRegionFields LookedUpFields(std::uint32_t code, int year, int month) {
   model::TRegionFields fields;
-  if (const auto atBirth = lookup::RegionAtBirth(code, year, month)) {
-    fields.atBirth = regionhistory::JoinedName(atBirth->name);
-    fields.dated = std::string(lookup::DatedName(atBirth->dated));
+  const lookup::TRegionHistory history = lookup::RegionHistoryOf(code, year, month);
+  if (history.atBirth) {
+    fields.atBirth = regionhistory::JoinedName(history.atBirth->name);
+    fields.dated = std::string(lookup::DatedName(history.atBirth->dated));
   }
-  if (const auto now = lookup::RegionNow(code)) fields.now = regionhistory::JoinedName(*now);
+  if (history.now) fields.now = regionhistory::JoinedName(*history.now);
   return fields;
 }
 
