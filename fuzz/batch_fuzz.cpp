@@ -17,9 +17,9 @@
 
 #include "batch.h"
 #include "fuzz_support.h"
+#include "history_model.h"
 #include "json_check.h"
 #include "lines.h"
-#include "history_model.h"
 #include "lookup.h"
 #include "model.h"
 #include "record_output.h"
@@ -128,18 +128,18 @@ const model::THistory& History() {
 
 // A member that holds a string, or null for none.
 bool HoldsStringOrNull(const TJsonMember* member, const std::optional<std::string>& expected) {
-  return member != nullptr && (expected ? member->kind == TJsonKind::string &&
-                                              member->value == *expected
-                                        : member->kind == TJsonKind::null);
+  return member != nullptr &&
+         (expected ? member->kind == TJsonKind::string && member->value == *expected
+                   : member->kind == TJsonKind::null);
 }
 
 // The members of the region history, against the model's reading of it as at the birth in the
 // number's digits (YYYYMMDD).
 void CheckHistoryMembers(std::string_view code, std::string_view digits,
                          const std::vector<TJsonMember>& members) {
-  const model::TRegionFields expected = History().FieldsOf(
-      std::string(code), std::stoi(std::string(digits.substr(0, 4))),
-      std::stoi(std::string(digits.substr(4, 2))));
+  const model::TRegionFields expected =
+      History().FieldsOf(std::string(code), std::stoi(std::string(digits.substr(0, 4))),
+                         std::stoi(std::string(digits.substr(4, 2))));
   Expect(HoldsStringOrNull(MemberNamed(members, "region_at_birth"), expected.atBirth),
          "region_at_birth is the name as at the birth, or null");
   Expect(HoldsStringOrNull(MemberNamed(members, "region_dated"), expected.dated),
