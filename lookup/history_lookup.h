@@ -13,7 +13,7 @@ namespace lookup {
 
 using regionhistory::TPlaceName;
 
-// How the name of RegionAtBirth was found.
+// How the name as at the birth was found.
 enum class TRegionDated : std::uint8_t {
   atBirth,  // a row of the code was in force in the list in force at the birth
   later,    // the code's first row after that list: the code was made, or named so, later
@@ -21,7 +21,7 @@ enum class TRegionDated : std::uint8_t {
   undated,  // the code is known only without dates
 };
 
-// The name RegionAtBirth finds and how it was found.
+// The name of a code as at a birth and how it was found.
 struct TRegionAtBirth {
   TPlaceName name;
   TRegionDated dated;
