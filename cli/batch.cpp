@@ -42,7 +42,6 @@ void JudgeLine(std::string_view line, const lookup::TLineHolder& table, TBatchRe
   record.valid = false;
   record.regionFound = false;
   record.region.clear();
-  record.regionHistory = {};
   record.reason = {};
   record.expectedCheck = 0;
   const std::size_t errorAt = unicode::DecodeUtf8(line, record.text);

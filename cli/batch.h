@@ -20,7 +20,7 @@ struct TBatchRecord {
   ascidnum::TIDNumInfo info;  // its fields, when valid
   bool regionFound = false;   // when valid: the table has its region code
   std::string region;         // then the UTF-8 place name of that code
-  lookup::TRegionHistory regionHistory;  // when valid: the code as at the birth month, and now
+  lookup::TRegionHistory regionHistory;  // when valid (only then set): the code at birth and now
   std::string_view
       reason;  // when not valid: "encoding", "length", "characters", "date" or "checksum"
   char expectedCheck = 0;  // when the reason is "checksum": the check character that would be right

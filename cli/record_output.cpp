@@ -33,16 +33,17 @@ void AppendTextOrNull(std::string& out, std::optional<std::string_view> bytes, T
   }
 }
 
-// Appends a place name of the region history as one text value; for none, JSON's null or an
-// empty TSV cell. The embedder of the history lets no name hold a character that JSON or TSV
-// escapes (a control character, a quote, a backslash), so the name's bytes go out as they stand.
-void AppendPlaceName(std::string& out, const lookup::TPlaceName* name, TFormat format) {
-  if (name == nullptr) {
+// Appends a value of the region history that holds no character JSON or TSV escapes (the
+// embedder refuses control characters, quotes and backslashes in names): appendValue(out) writes
+// it as it stands, quoted in JSON; when there is none, JSON's null or an empty TSV cell.
+template <class AppendValue>
+void AppendPlainOrNull(std::string& out, bool present, TFormat format, AppendValue appendValue) {
+  if (!present) {
     if (format == TFormat::json) out += "null"sv;
     return;
   }
   if (format == TFormat::json) out += '"';
-  regionhistory::AppendPlaceName(out, *name);
+  appendValue(out);
   if (format == TFormat::json) out += '"';
 }
 
@@ -169,17 +170,20 @@ constexpr TRecordField kFields[] = {
     {"region_at_birth", TKind::text, kIfValid,
      [](std::string& out, const TBatchRecord& r, TFormat f) {
        const auto& atBirth = r.regionHistory.atBirth;
-       AppendPlaceName(out, atBirth ? &atBirth->name : nullptr, f);
+       AppendPlainOrNull(out, atBirth.has_value(), f,
+                         [&](std::string& o) { regionhistory::AppendPlaceName(o, atBirth->name); });
      }},
     {"region_dated", TKind::text, kIfValid,
      [](std::string& out, const TBatchRecord& r, TFormat f) {
        const auto& atBirth = r.regionHistory.atBirth;
-       AppendTextOrNull(
-           out, atBirth ? std::optional(lookup::DatedName(atBirth->dated)) : std::nullopt, f);
+       AppendPlainOrNull(out, atBirth.has_value(), f,
+                         [&](std::string& o) { o += lookup::DatedName(atBirth->dated); });
      }},
     {"region_now", TKind::text, kIfValid,
      [](std::string& out, const TBatchRecord& r, TFormat f) {
-       AppendPlaceName(out, r.regionHistory.now ? &*r.regionHistory.now : nullptr, f);
+       const auto& now = r.regionHistory.now;
+       AppendPlainOrNull(out, now.has_value(), f,
+                         [&](std::string& o) { regionhistory::AppendPlaceName(o, *now); });
      }},
 };
 
