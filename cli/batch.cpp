@@ -19,7 +19,7 @@ std::string_view ReasonOf(ascidnum::TIDNumFault fault) noexcept {
   }
 }
 
-// The number of the ASCII digits of text. DigitsValue(u"0612") == 612.
+// The value of a text of ASCII digits. DigitsValue(u"0612") == 612.
 int DigitsValue(std::u16string_view text) noexcept {
   int value = 0;
   for (char16_t c : text) value = value * 10 + (c - u'0');

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <optional>
 
 #include "escape.h"
 #include "utf8.h"
@@ -21,15 +20,6 @@ void AppendText(std::string& out, std::string_view bytes, TFormat format) {
     AppendJsonString(out, bytes);
   } else {
     AppendTsvCell(out, bytes);
-  }
-}
-
-// Appends text that may be missing: the text, or for none JSON's null or an empty TSV cell.
-void AppendTextOrNull(std::string& out, std::optional<std::string_view> bytes, TFormat format) {
-  if (bytes) {
-    AppendText(out, *bytes, format);
-  } else if (format == TFormat::json) {
-    out += "null"sv;
   }
 }
 
@@ -146,8 +136,11 @@ constexpr TRecordField kFields[] = {
      [](std::string& out, const TBatchRecord& r, TFormat) { out += r.line.substr(0, 6); }},
     {"region", TKind::text, kIfValid,
      [](std::string& out, const TBatchRecord& r, TFormat f) {
-       AppendTextOrNull(
-           out, r.regionFound ? std::optional<std::string_view>(r.region) : std::nullopt, f);
+       if (r.regionFound) {
+         AppendText(out, r.region, f);
+       } else if (f == TFormat::json) {
+         out += "null"sv;
+       }
      }},
     {"birth_date", TKind::token, kIfValid,
      [](std::string& out, const TBatchRecord& r, TFormat) { out += ViewOf(BirthDate(r.line)); }},
