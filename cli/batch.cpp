@@ -1,5 +1,8 @@
 #include "batch.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "utf8.h"
 
 namespace cli {
@@ -14,6 +17,21 @@ std::string_view ReasonOf(ascidnum::TIDNumFault fault) noexcept {
     case ascidnum::TIDNumFault::nfChecksum: return "checksum";
     default: return {};
   }
+}
+
+// The value of a text of ASCII digits. DigitsValue(u"0612") == 612.
+int DigitsValue(std::u16string_view text) noexcept {
+  int value = 0;
+  for (char16_t c : text) value = value * 10 + (c - u'0');
+  return value;
+}
+
+// The year and month of birth of a valid number, read from its digits; 15-character numbers are
+// of the 1900s. BirthYearAndMonth(u"110101000101120") == {1900, 1}.
+std::pair<int, int> BirthYearAndMonth(std::u16string_view number) noexcept {
+  if (number.size() == 18)
+    return {DigitsValue(number.substr(6, 4)), DigitsValue(number.substr(10, 2))};
+  return {1900 + DigitsValue(number.substr(6, 2)), DigitsValue(number.substr(8, 2))};
 }
 
 }  // namespace
@@ -47,6 +65,10 @@ void JudgeLine(std::string_view line, const lookup::TLineHolder& table, TBatchRe
     record.regionFound = true;
     unicode::AppendUtf8(record.region, *name);
   }
+  // A valid number's first six characters are digits.
+  const std::uint32_t code = *lookup::RegionCodeValue(record.info.RegionCode);
+  const auto [year, month] = BirthYearAndMonth(record.text);
+  record.regionHistory = lookup::RegionHistoryOf(code, year, month);
 }
 
 std::string InvalidUtf8Error(std::size_t offset) {

@@ -120,7 +120,9 @@ TEST(BatchRun, AReadErrorJudgesNoPartialLine) {
       "\"110101\","
       "\"region\":\"北京市东城区\",\"birth_date\":\"1900-01-01\",\"birth_day\":2,\"sex\":"
       "\"female\","
-      "\"checksum\":\"none\",\"upgraded\":\"110101190001011201\"}\n";
+      "\"checksum\":\"none\",\"upgraded\":\"110101190001011201\","
+      "\"region_at_birth\":\"北京市东城区\",\"region_dated\":\"at_birth\",\"region_now\":"
+      "\"北京市东城区\"}\n";
   EXPECT_EQ(
       out.written,
       record15 + "{\"text\":\"" + std::string(100, '7') +  // what came before the fault
@@ -214,7 +216,7 @@ TEST(BatchRun, HeaderOnlyWhenAsked) {
   EXPECT_EQ(RunOver("", options, 10).out, cli::TsvHeader());
   options.header = false;
   EXPECT_EQ(RunOver("", options, 10).out, "");
-  EXPECT_EQ(RunOver("x\n", options, 10).out, "x\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n");
+  EXPECT_EQ(RunOver("x\n", options, 10).out, "x\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\t\t\t\n");
 }
 
 TEST(BatchRun, APartAfterTheFirstHasNoHeaderAndKeepsAByteOrderMark) {

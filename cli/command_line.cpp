@@ -31,6 +31,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
   };
 
   bool batch = false;
+  bool history = false;
   std::string_view batchOnlyOption;  // the first option given that needs --batch
   std::size_t& next = command.firstOperand;
   for (; next < arguments.size(); ++next) {
@@ -49,6 +50,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
     }
     if (argument == "--batch") {
       batch = true;
+      continue;
+    }
+    if (argument == "--history") {
+      history = true;
       continue;
     }
     if (argument == "--json") {
@@ -78,9 +83,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
 
   if (!batch && !batchOnlyOption.empty())
     return refuse(std::string(batchOnlyOption) + " works only with --batch");
+  if (history && batch) return refuse("--history and --batch do not go together");
   if (batch && command.batch.part > 1 && arguments.size() - next > 1)
     return refuse("a part after the first takes one FILE at most");
-  if (batch) {
+  if (history) {
+    if (next == arguments.size()) return refuse("no CODE given");
+    command.action = TAction::history;
+  } else if (batch) {
     command.action = TAction::batch;
   } else if (next == arguments.size()) {
     return refuse("no TEXT given");

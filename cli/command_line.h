@@ -14,6 +14,7 @@ struct TCommandLine {
   enum class TAction {
     lookUp,       // look each TEXT up
     batch,        // check the lines of each FILE
+    history,      // print the dated names of each CODE
     showHelp,     // print the help to standard output
     showVersion,  // print the version to standard output
     showUsage,    // no argument at all: print the help to standard error, as a usage error
@@ -21,7 +22,7 @@ struct TCommandLine {
   };
   TAction action = TAction::refuse;
   TBatchOptions batch;           // for batch: what the options ask
-  std::size_t firstOperand = 0;  // the index of the first TEXT or FILE
+  std::size_t firstOperand = 0;  // the index of the first TEXT, FILE or CODE
   std::string error;             // for refuse: what is wrong
 };
 

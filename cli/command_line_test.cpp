@@ -57,6 +57,11 @@ const Case kCases[] = {
     {{"--json", "--batch", "a", "--json"}, TAction::batch, 2, ""},  // options end at the first FILE
     {{"--batch", "--", "--json"}, TAction::batch, 2, ""},
     {{"--batch", "-x"}, TAction::refuse, 1, "unknown option '-x'"},
+    {{"--history", "110101", "220602"}, TAction::history, 1, ""},
+    {{"--history", "--", "110101"}, TAction::history, 2, ""},
+    {{"--history"}, TAction::refuse, 1, "no CODE given"},
+    {{"--history", "--batch", "a"}, TAction::refuse, 2, "--history and --batch do not go together"},
+    {{"--history", "--json", "110101"}, TAction::refuse, 2, "--json works only with --batch"},
 };
 
 TEST(ParseCommandLine, ActionsOperandsAndErrors) {

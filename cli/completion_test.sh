@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the bash completion of tovrand-lookup: options where an option may stand, file names
-# after --batch, nothing for the TEXTs of a lookup.
+# after --batch, nothing for the TEXTs of a lookup and the CODEs of --history.
 # Usage: completion_test.sh TOOL COMPLETION_SCRIPT
 set -u
 tool=$1
@@ -22,7 +22,7 @@ offers() {
 failed=0
 # words typed | the offers, sorted, each followed by a blank
 cases=(
-  "--|-- --batch --help --json --no-header --no-progress --part --progress --version "
+  "--|-- --batch --help --history --json --no-header --no-progress --part --progress --version "
   "--v|--version "
   "--batch --part |"
   "--batch --part 2 --j|--json "
@@ -35,6 +35,8 @@ cases=(
   "numbers-|"
   "11010119900307803X --|"
   "-- --|"
+  "--history 1101|"
+  "--history 110101 --|"
 )
 for case in "${cases[@]}"; do
   read -r -a words <<<"${case%%|*}"

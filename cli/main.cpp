@@ -21,6 +21,7 @@
 #include "batch_run.h"
 #include "command_line.h"
 #include "file_io.h"
+#include "history.h"
 #include "lookup.h"
 #include "output.h"
 #include "record_output.h"
@@ -38,6 +39,7 @@ constexpr std::string_view kUsageBeforeColumns =
     "Usage: tovrand-lookup [--] TEXT...\n"
     "  or:  tovrand-lookup --batch [--json] [--no-header] [--part N] [--progress|--no-progress] "
     "[FILE...]\n"
+    "  or:  tovrand-lookup --history CODE...\n"
     "\n"
     "With TEXTs: prints the lookup result for each TEXT, the region-table lines that contain its\n"
     "first six characters (with those replaced by the whole TEXT), then whether the TEXT is a "
@@ -71,6 +73,19 @@ constexpr std::string_view kUsageAfterColumns =
     "check\n"
     "  character; expected_check then holds the right one). JSON has these keys only where they\n"
     "  apply.\n"
+    "  region is the code's name in the 1998 table. region_at_birth is its name in the list in\n"
+    "  force at the birth month (from the history below); region_dated says how that name was\n"
+    "  found: at_birth, later (the code was made later: its first name after), earlier (the code\n"
+    "  had ended: its last name) or undated; region_now is its name in the current list. Each is\n"
+    "  empty (JSON null) when there is none.\n"
+    "\n"
+    "With --history: prints every name that each CODE has had in the GB/T 2260 lists from 1980-12\n"
+    "to 2026-04, one line each in time order: the code, the name, and the first and last list "
+    "with\n"
+    "that name (YYYYMM, the newest list as current: 200112..current). A code known only without\n"
+    "dates shows its name and undated, a code in no list never listed. A CODE is six digits, or "
+    "an\n"
+    "identity number of 15 or 18 characters, whose first six count.\n"
     "\n"
     "Options:\n"
     "  --batch        check lines of FILEs or standard input\n"
@@ -86,16 +101,21 @@ constexpr std::string_view kUsageAfterColumns =
     "  --no-progress  with --batch: never show progress; by default it shows when standard error "
     "is\n"
     "                 a terminal and every input is a regular file\n"
+    "  --history      show the dated names of each CODE\n"
     "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and the region table's edition and exit\n"
+    "  -V, --version  show the version and the editions of both region tables and exit\n"
     "\n"
     "Exit status: 0 all well; 1 a line or TEXT is not valid UTF-8; 2 wrong usage or a FILE could\n"
     "not be read; 3 the output could not be written; 141 the output's reader has gone (a closed\n"
-    "pipe), said by no message. When several apply, the highest is returned.\n"
+    "pipe), said by no message. When several apply, the highest is returned. With --history, as\n"
+    "grep: 0 some CODE is listed, 1 none is, 2 a CODE is neither six digits nor a number; 3 and\n"
+    "141 as above.\n"
     "\n"
     "Examples:\n"
     "  The region of one number, and whether it is valid:\n"
     "    $ tovrand-lookup 11010119900307803X\n"
+    "  Every name the region code of a number has had:\n"
+    "    $ tovrand-lookup --history 22060219900307803X\n"
     "  How many valid numbers come from each region:\n"
     "    $ tovrand-lookup --batch --json numbers.txt | jq -r 'select(.valid) | .region' | sort | "
     "uniq -c\n"
@@ -124,7 +144,8 @@ std::string UsageText() {
   return std::string(kUsageBeforeColumns) + WrappedColumns(97) + std::string(kUsageAfterColumns);
 }
 
-// What --version prints: the version of the tool and the edition of its built-in table.
+// What --version prints first: the version of the tool and the edition of its built-in table; the
+// line on the history's lists follows.
 constexpr const char* kVersion = "tovrand-lookup (Veskaro) " TOVRAND_VERSION
                                  "\n"
                                  "Region table: GB/T 2260 codes as in force at the end of 1998.\n";
@@ -240,6 +261,15 @@ int Print(std::string_view text) {
   return out.ExitStatus();
 }
 
+// Prints the dated names of each CODE: the exit status.
+int RunHistory(const std::vector<TArgument>& codes) {
+  std::vector<std::string> bytes;
+  for (const TArgument& code : codes) bytes.push_back(code.bytes);
+  cli::TFileSink out(1);
+  cli::TFileSink err(2);
+  return cli::RunHistory(bytes, out, err);
+}
+
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, message.c_str(), kProgram);
   return kExitUsageOrRead;
@@ -266,9 +296,10 @@ int main(int argc, char** argv) {
   switch (command.action) {
     case TAction::showUsage: std::fputs(UsageText().c_str(), stderr); return kExitUsageOrRead;
     case TAction::showHelp: return Print(UsageText());
-    case TAction::showVersion: return Print(kVersion);
+    case TAction::showVersion: return Print(kVersion + cli::HistoryVersionLine());
     case TAction::refuse: return UsageError(command.error);
     case TAction::batch: return RunBatch(operands, command.batch);
+    case TAction::history: return RunHistory(operands);
     case TAction::lookUp: return RunLookUp(operands);
   }
   return kExitUsageOrRead;

@@ -12,9 +12,10 @@ SOURCE_DATE_EPOCH=$(date -u -d "$release_date" +%s) help2man --no-info --section
   --name="look up the region of PRC identity-card numbers and check them" \
   --include="$include" --output="$output.tmp" "$tool"
 # help2man leaves the exit status (a paragraph or a sub-section of --help) among the options,
-# and the line of --version on the region table at the end of the examples.
+# and the lines of --version on the region table and history at the end of the examples.
 sed -e 's/^\.SS "Exit status:"$/.SH "EXIT STATUS"/' \
     -e 's/^Exit status: */.SH "EXIT STATUS"\n/' \
-    -e 's/^Region table: /.SH "REGION TABLE"\n&/' \
+    -e 's/^Region table: /.SH "REGION TABLES"\n&/' \
+    -e 's/^Region history: /.PP\n&/' \
     "$output.tmp" >"$output"
 rm -f "$output.tmp"

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Checks that --version, the manual page and the examples of --help agree with the tool:
-# --version names the version and the region table's edition, every line of --help is in the
+# --version names the version, the region table's edition and the history's lists, every line of --help is in the
 # manual page, and every example of --help runs.
 # Usage: manual_test.sh TOOL MANUAL_PAGE VERSION
 set -eu
@@ -15,6 +15,7 @@ fail() { echo "$*"; exit 1; }
 [ "$(head -n 1 "$work/version")" = "tovrand-lookup (Veskaro) $version" ] ||
   fail "--version starts with: $(head -n 1 "$work/version")"
 grep -q '1998' "$work/version" || fail "--version does not name the table's edition"
+grep -q 'to 2026-04' "$work/version" || fail "--version does not name the history's newest list"
 "$tool" --help >"$work/help" || fail "--help exits with $?"
 grep -q '^ *-V, --version ' "$work/help" || fail "--help does not list --version"
 
@@ -31,8 +32,10 @@ grep -v '^ *$' "$work/help" | sed -e 's/^Usage: *//' -e 's/^ *or: *//' | while I
   needle=$(printf '%s\n' "$line" | words | sed 's/^ //; s/ $//')
   grep -qF -- "$needle" "$work/page" || fail "the manual page lacks this line of --help: $line"
 done
-grep -qF "$(sed -n 2p "$work/version" | words | sed 's/ $//')" "$work/page" ||
-  fail "the manual page lacks the edition line of --version"
+for line in 2 3; do
+  grep -qF "$(sed -n ${line}p "$work/version" | words | sed 's/ $//')" "$work/page" ||
+    fail "the manual page lacks line $line of --version"
+done
 # help2man joins the indented lines of a block into one paragraph: a line that ends with no stop
 # and a next line that starts a sentence would run two sentences together in the page.
 runon=$(awk 'prev ~ /^  / && prev !~ /^ *\$ / && prev !~ /[.:;,)]$/ && /^  +[A-Z][a-z]/ { print prev " / " $0 }

@@ -23,6 +23,20 @@ void AppendText(std::string& out, std::string_view bytes, TFormat format) {
   }
 }
 
+// Appends a value of the region history that holds no character JSON or TSV escapes (the
+// embedder refuses control characters, quotes and backslashes in names): appendValue(out) writes
+// it as it stands, quoted in JSON; when there is none, JSON's null or an empty TSV cell.
+template <class AppendValue>
+void AppendPlainOrNull(std::string& out, bool present, TFormat format, AppendValue appendValue) {
+  if (!present) {
+    if (format == TFormat::json) out += "null"sv;
+    return;
+  }
+  if (format == TFormat::json) out += '"';
+  appendValue(out);
+  if (format == TFormat::json) out += '"';
+}
+
 // The birth date of a valid number as YYYY-MM-DD, read from its digits; 15-character numbers are
 // of the 1900s. BirthDate("000000000228123") holds "1900-02-28".
 std::array<char, 10> BirthDate(std::string_view number) {
@@ -146,6 +160,24 @@ constexpr TRecordField kFields[] = {
      [](std::string& out, const TBatchRecord& r, TFormat) { out += r.reason; }},
     {"expected_check", TKind::token, kIfExpectedCheck,
      [](std::string& out, const TBatchRecord& r, TFormat) { out += r.expectedCheck; }},
+    {"region_at_birth", TKind::text, kIfValid,
+     [](std::string& out, const TBatchRecord& r, TFormat f) {
+       const auto& atBirth = r.regionHistory.atBirth;
+       AppendPlainOrNull(out, atBirth.has_value(), f,
+                         [&](std::string& o) { regionhistory::AppendPlaceName(o, atBirth->name); });
+     }},
+    {"region_dated", TKind::text, kIfValid,
+     [](std::string& out, const TBatchRecord& r, TFormat f) {
+       const auto& atBirth = r.regionHistory.atBirth;
+       AppendPlainOrNull(out, atBirth.has_value(), f,
+                         [&](std::string& o) { o += lookup::DatedName(atBirth->dated); });
+     }},
+    {"region_now", TKind::text, kIfValid,
+     [](std::string& out, const TBatchRecord& r, TFormat f) {
+       const auto& now = r.regionHistory.now;
+       AppendPlainOrNull(out, now.has_value(), f,
+                         [&](std::string& o) { regionhistory::AppendPlaceName(o, *now); });
+     }},
 };
 
 // What starts each field's JSON member: a comma (but before the text), the quoted name, a colon,

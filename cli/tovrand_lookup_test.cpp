@@ -121,12 +121,15 @@ const std::string kInput =
 const std::string kInputJson =
     "{\"text\":\"110101000101120\",\"valid\":true,\"type\":\"idnum15\",\"region_code\":\"110101\","
     "\"region\":\"北京市东城区\",\"birth_date\":\"1900-01-01\",\"birth_day\":2,\"sex\":\"female\","
-    "\"checksum\":\"none\",\"upgraded\":\"110101190001011201\"}\n"
+    "\"checksum\":\"none\",\"upgraded\":\"110101190001011201\","
+    "\"region_at_birth\":\"北京市东城区\",\"region_dated\":\"at_birth\",\"region_now\":"
+    "\"北京市东城区\"}\n"
     "{\"text\":\"11010519491231002X\",\"valid\":true,\"type\":\"idnum18\",\"region_code\":"
     "\"110105\","
     "\"region\":\"北京市朝阳区\",\"birth_date\":\"1949-12-31\",\"birth_day\":18263,\"sex\":"
     "\"female\","
-    "\"checksum\":\"correct\"}\n"
+    "\"checksum\":\"correct\",\"region_at_birth\":\"北京市朝阳区\",\"region_dated\":\"at_birth\","
+    "\"region_now\":\"北京市朝阳区\"}\n"
     "{\"text\":\"1\xEF\xBF\xBD"
     "2\",\"valid\":false,\"error\":\"invalid UTF-8 at byte 2\",\"reason\":\"encoding\"}\n"
     "{\"text\":\"\",\"valid\":false,\"reason\":\"length\"}\n"
@@ -135,20 +138,22 @@ const std::string kInputJson =
     "{\"text\":\"000000200002291232\",\"valid\":true,\"type\":\"idnum18\",\"region_code\":"
     "\"000000\","
     "\"region\":null,\"birth_date\":\"2000-02-29\",\"birth_day\":36585,\"sex\":\"male\","
-    "\"checksum\":\"correct\"}\n";
+    "\"checksum\":\"correct\",\"region_at_birth\":null,\"region_dated\":null,\"region_now\":null}"
+    "\n";
 
 const std::string kInputTsv =
     "text\tvalid\ttype\tregion_code\tregion\tbirth_date\tbirth_"
-    "day\tsex\tchecksum\tupgraded\terror\treason\texpected_check\n"
+    "day\tsex\tchecksum\tupgraded\terror\treason\texpected_check\tregion_at_birth\tregion_"
+    "dated\tregion_now\n"
     "110101000101120\ttrue\tidnum15\t110101\t北京市东城区\t1900-01-"
-    "01\t2\tfemale\tnone\t110101190001011201\t\t\t\n"
+    "01\t2\tfemale\tnone\t110101190001011201\t\t\t\t北京市东城区\tat_birth\t北京市东城区\n"
     "11010519491231002X\ttrue\tidnum18\t110105\t北京市朝阳区\t1949-12-"
-    "31\t18263\tfemale\tcorrect\t\t\t\t\n"
-    "1\\xFF2\tfalse\t\t\t\t\t\t\t\t\tinvalid UTF-8 at byte 2\tencoding\t\n"
-    "\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n"
-    " 1\\t2 \tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n"
-    "a\\x00b\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\n"
-    "000000200002291232\ttrue\tidnum18\t000000\t\t2000-02-29\t36585\tmale\tcorrect\t\t\t\t\n";
+    "31\t18263\tfemale\tcorrect\t\t\t\t\t北京市朝阳区\tat_birth\t北京市朝阳区\n"
+    "1\\xFF2\tfalse\t\t\t\t\t\t\t\t\tinvalid UTF-8 at byte 2\tencoding\t\t\t\t\n"
+    "\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\t\t\t\n"
+    " 1\\t2 \tfalse\t\t\t\t\t\t\t\t\t\tlength\t\t\t\t\n"
+    "a\\x00b\tfalse\t\t\t\t\t\t\t\t\t\tlength\t\t\t\t\n"
+    "000000200002291232\ttrue\tidnum18\t000000\t\t2000-02-29\t36585\tmale\tcorrect\t\t\t\t\t\t\t\n";
 
 TEST(TovrandLookupBatch, JudgesEveryLineAndReportsBadBytesAndUnreadableFiles) {
   const TTempFile inputFile("input.txt", kInput);
@@ -170,7 +175,8 @@ TEST(TovrandLookupBatch, JudgesEveryLineAndReportsBadBytesAndUnreadableFiles) {
                 "{\"text\":\"440106900307441\",\"valid\":true,\"type\":\"idnum15\","
                 "\"region_code\":\"440106\",\"region\":\"广东省广州市天河区\",\"birth_date\":"
                 "\"1990-03-07\",\"birth_day\":32939,\"sex\":\"male\",\"checksum\":\"none\","
-                "\"upgraded\":\"440106199003074416\"}\n");
+                "\"upgraded\":\"440106199003074416\",\"region_at_birth\":\"广东省广州市天河区\","
+                "\"region_dated\":\"at_birth\",\"region_now\":\"广东省广州市天河区\"}\n");
   EXPECT_NE(run.err.find(input + ":3: invalid UTF-8 at byte 2"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("cannot open " + missing), std::string::npos) << run.err;
   EXPECT_EQ(run.exitStatus, 2);
@@ -193,7 +199,9 @@ TEST(TovrandLookupBatch, SkipsAByteOrderMarkAtTheStartOfEachInputOnly) {
                               "\",\"valid\":true,\"type\":\"idnum15\",\"region_code\":\"110101\","
                               "\"region\":\"北京市东城区\",\"birth_date\":\"1900-01-01\",\"birth_"
                               "day\":2,\"sex\":\"female\","
-                              "\"checksum\":\"none\",\"upgraded\":\"110101190001011201\"}\n"
+                              "\"checksum\":\"none\",\"upgraded\":\"110101190001011201\","
+                              "\"region_at_birth\":\"北京市东城区\",\"region_dated\":\"at_birth\","
+                              "\"region_now\":\"北京市东城区\"}\n"
                               "{\"text\":\"\xEF\xBB\xBF" +
                               valid + "\",\"valid\":false,\"reason\":\"length\"}\n";
   const TRun run = RunTool({"--batch", "--json", file.Path(), "-"}, file.Path());
@@ -256,7 +264,8 @@ TEST(TovrandLookupBatch, EachInvalidLineSaysWhy) {
     const std::string jsonEnding =
         ",\"reason\":\"" + c.reason + "\"" +
         (c.expectedCheck.empty() ? "" : ",\"expected_check\":\"" + c.expectedCheck + "\"") + "}";
-    const std::string tsvEnding = "\t" + c.reason + "\t" + c.expectedCheck;
+    // The reason and expected_check cells, then the empty cells of the region history.
+    const std::string tsvEnding = "\t" + c.reason + "\t" + c.expectedCheck + "\t\t\t";
     const std::string shown = c.line.substr(0, 30);
     ASSERT_GE(jsonRecord.size(), jsonEnding.size()) << shown;
     EXPECT_EQ(jsonRecord.substr(jsonRecord.size() - jsonEnding.size()), jsonEnding) << shown;
@@ -658,6 +667,63 @@ TEST(TovrandLookupText, CommandLineErrors) {
   const TRun help = RunTool({"--help"});
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_NE(help.out.find("--batch"), std::string::npos);
+}
+
+TEST(TovrandLookupHistory, PrintsTheNamesOfEachCodeWithAStatusAsGrepGives) {
+  struct Case {
+    std::vector<std::string> codes;
+    std::string out;
+    int exitStatus;
+  };
+  const Case cases[] = {
+      // A 15- or 18-character TEXT is taken by its first six.
+      {{"220602", "110101000101120"},
+       "220602\t吉林省浑江市八道江区\t198612..199312\n"
+       "220602\t吉林省白山市八道江区\t199412..200912\n"
+       "220602\t吉林省白山市浑江区\t201012..current\n"
+       "110101\t北京市东城区\t198012..current\n",
+       0},
+      {{"11010319900307803X", "110203"},
+       "110103\t北京市崇文区\t198012..200912\n110203\t北京市通县\tundated\n",
+       0},
+      {{"999999", "110115"}, "999999\t\tnever listed\n110115\t北京市大兴区\t200112..current\n", 0},
+      {{"999999"}, "999999\t\tnever listed\n", 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"--history"};
+    arguments.insert(arguments.end(), c.codes.begin(), c.codes.end());
+    const TRun run = RunTool(arguments);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitStatus, c.exitStatus) << c.codes[0];
+  }
+}
+
+TEST(TovrandLookupHistory, ACodeThatIsNoneIsSaidAndNothingIsPrinted) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errContains;
+  };
+  const Case cases[] = {
+      {{"--history"}, "no CODE given"},
+      {{"--history", "110101", "1101"}, "CODE 2 ('1101') is not a region code"},
+      {{"--history", "11010\xFF"}, "CODE 1 is not a region code"},
+      {{"--history", "--batch", "110101"}, "--history and --batch do not go together"},
+      {{"--history", "--json", "110101"}, "--json works only with --batch"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.exitStatus, 2) << c.errContains;
+    EXPECT_NE(run.err.find(c.errContains), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << c.errContains;
+  }
+}
+
+TEST(TovrandLookupHistory, VersionNamesBothTables) {
+  const TRun run = RunTool({"--version"});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_NE(run.out.find("end of 1998"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("1980-12 to 2026-04"), std::string::npos) << run.out;
 }
 
 }  // namespace

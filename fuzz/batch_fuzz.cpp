@@ -5,8 +5,9 @@
 // holds only escaped control characters and well-formed UTF-8, its text cell gives back the
 // line's bytes exactly, and each other cell says what the JSON member of the same name says.
 // Whether a line is a number, and its fields, come from the model of the rules
-// (tests/differential). The checks read the column list from the header and know only the members
-// whose meaning is fixed, so that new columns need no change here.
+// (tests/differential), the fields of the region history from its model over the data files. The
+// checks read the column list from the header and know only the members whose meaning is fixed,
+// so that new columns need no change here.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "batch.h"
 #include "fuzz_support.h"
+#include "history_model.h"
 #include "json_check.h"
 #include "lines.h"
 #include "lookup.h"
@@ -117,6 +119,35 @@ std::string_view StringOf(const std::vector<TJsonMember>& members, std::string_v
   return member->value;
 }
 
+// The model of the region history, read once from the data files.
+const model::THistory& History() {
+  static const model::THistory history(TOVRAND_DATA_DIR);
+  Expect(!history.Empty(), "the region history's files can be read");
+  return history;
+}
+
+// A member that holds a string, or null for none.
+bool HoldsStringOrNull(const TJsonMember* member, const std::optional<std::string>& expected) {
+  return member != nullptr &&
+         (expected ? member->kind == TJsonKind::string && member->value == *expected
+                   : member->kind == TJsonKind::null);
+}
+
+// The members of the region history, against the model's reading of it as at the birth in the
+// number's digits (YYYYMMDD).
+void CheckHistoryMembers(std::string_view code, std::string_view digits,
+                         const std::vector<TJsonMember>& members) {
+  const model::TRegionFields expected =
+      History().FieldsOf(std::string(code), std::stoi(std::string(digits.substr(0, 4))),
+                         std::stoi(std::string(digits.substr(4, 2))));
+  Expect(HoldsStringOrNull(MemberNamed(members, "region_at_birth"), expected.atBirth),
+         "region_at_birth is the name as at the birth, or null");
+  Expect(HoldsStringOrNull(MemberNamed(members, "region_dated"), expected.dated),
+         "region_dated says how that name was found, or null");
+  Expect(HoldsStringOrNull(MemberNamed(members, "region_now"), expected.now),
+         "region_now is the name in the current list, or null");
+}
+
 // The members that a valid number's record must hold, against the model's judgement of it.
 void CheckNumberMembers(std::string_view line, const model::TNumber& number,
                         const std::vector<TJsonMember>& members) {
@@ -146,6 +177,7 @@ void CheckNumberMembers(std::string_view line, const model::TNumber& number,
   Expect(day != nullptr && day->kind == TJsonKind::number &&
              day->value == std::to_string(number.birthDay),
          "birth_day counts the days since 30 December 1899");
+  CheckHistoryMembers(code, digits, members);
 
   const TJsonMember* upgraded = MemberNamed(members, "upgraded");
   Expect((upgraded != nullptr) == !number.eighteen,

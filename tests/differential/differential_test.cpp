@@ -13,6 +13,8 @@
 
 #include "LineTable.h"
 #include "ascidnum.h"
+#include "history_lookup.h"
+#include "history_model.h"
 #include "lookup.h"
 #include "model.h"
 
@@ -267,6 +269,59 @@ TEST(DifferentialTest, LookupOverLettersFollowsTheRules) {
   }
   EXPECT_EQ(LookupMismatches(texts, kLetterTable), 0u)
       << "of " << texts.size() / kLookupStride << " texts";
+}
+
+// The fields as the lookup gives them, in the model's terms.
+model::TRegionFields LookedUpFields(std::uint32_t code, int year, int month) {
+  model::TRegionFields fields;
+  const lookup::TRegionHistory history = lookup::RegionHistoryOf(code, year, month);
+  if (history.atBirth) {
+    fields.atBirth = regionhistory::JoinedName(history.atBirth->name);
+    fields.dated = std::string(lookup::DatedName(history.atBirth->dated));
+  }
+  if (history.now) fields.now = regionhistory::JoinedName(*history.now);
+  return fields;
+}
+
+std::string Shown(const std::optional<std::string>& field) {
+  return field ? "\"" + *field + "\"" : "none";
+}
+
+TEST(DifferentialTest, HistoryAsAtABirthFollowsTheRules) {
+  const model::THistory history(TOVRAND_DATA_DIR);
+  ASSERT_FALSE(history.Empty()) << "cannot read the history's files in " << TOVRAND_DATA_DIR;
+  // Every month of a list and the month before it, and the ends of the years a number can hold.
+  std::vector<std::pair<int, int>> births = {{1, 1}, {1979, 12}, {1980, 1}, {9999, 12}};
+  for (const std::string& list : history.Lists()) {
+    const int year = std::stoi(list.substr(0, 4));
+    const int month = std::stoi(list.substr(4));
+    births.emplace_back(year, month);
+    births.emplace_back(month == 1 ? year - 1 : year, month == 1 ? 12 : month - 1);
+  }
+  std::vector<std::string> codes = history.Codes();
+  for (const char* unknown : {"000000", "110199", "999999"}) codes.push_back(unknown);
+
+  std::size_t compared = 0;
+  std::size_t mismatches = 0;
+  for (std::size_t i = 0; i < codes.size(); i += kLookupStride) {
+    for (const auto& [year, month] : births) {
+      ++compared;
+      const model::TRegionFields expected = history.FieldsOf(codes[i], year, month);
+      const model::TRegionFields found =
+          LookedUpFields(static_cast<std::uint32_t>(std::stoul(codes[i])), year, month);
+      if (found.atBirth == expected.atBirth && found.dated == expected.dated &&
+          found.now == expected.now) {
+        continue;
+      }
+      if (++mismatches <= 5) {
+        ADD_FAILURE() << codes[i] << " born " << year << "-" << month << ": "
+                      << Shown(found.atBirth) << " " << Shown(found.dated) << " "
+                      << Shown(found.now) << ", not " << Shown(expected.atBirth) << " "
+                      << Shown(expected.dated) << " " << Shown(expected.now);
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0u) << "of " << compared;
 }
 
 }  // namespace
