@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The cross build for 64-bit Windows, shared by scripts/windows-test and scripts/windows-package:
 # the packages it needs, the prebuilt Qt for Windows, a private Xvfb and wine prefix, GoogleTest
 # and the project's build folder. Sourced, not run.
@@ -51,6 +52,8 @@ start_wine() {
   # Wine's X11 driver hands its windows to a window manager, and at every show and hide waits up
   # to 2 s for one to answer: Xvfb has none, so wine places its windows itself.
   "$wine_program" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  # Wine 8 says it is Windows 7; Qt 6, and so the installer, wants Windows 10 or later.
+  "$wine_program" winecfg -v win10 >/dev/null 2>&1 </dev/null
   keep_desktop
 }
 
@@ -60,7 +63,7 @@ start_wine() {
 keep_desktop() {
   local pipe=$WINEPREFIX/desktop-keeper
   rm -f "$pipe" && mkfifo "$pipe"
-  exec {desktop_keeper_fd}<>"$pipe"
+  exec 9<>"$pipe"  # held open, never written
   "$wine_program" cmd.exe <"$pipe" >/dev/null 2>&1 &
 }
 

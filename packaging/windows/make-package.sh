@@ -58,8 +58,8 @@ while [ ${#pending[@]} -gt 0 ]; do
   pending=("${pending[@]:1}")
   for dll in $(imports "$binary"); do
     [ -e "$stage/$dll" ] && continue
-    source=$(shipped_dll "$dll") || continue
-    cp "$source" "$stage/$dll"
+    found=$(shipped_dll "$dll") || continue
+    cp "$found" "$stage/$dll"
     pending+=("$stage/$dll")
   done
 done
@@ -100,7 +100,8 @@ for folder in $(cd "$stage" && find . -type d | LC_ALL=C sort); do
   done
 done
 for folder in $(cd "$stage" && find . -mindepth 1 -type d | LC_ALL=C sort -r); do
-  echo "RMDir \"\$INSTDIR\\$(echo "${folder#./}" | sed 's|/|\\|g')\"" >>"$uninstall_files"
+  relative=${folder#./}
+  echo "RMDir \"\$INSTDIR\\${relative//\//\\}\"" >>"$uninstall_files"
 done
 
 size_kib=$(find "$stage" -type f -printf '%s\n' | awk '{ kib += int(($1 + 1023) / 1024) } END { print kib }')

@@ -11,6 +11,7 @@
 #   leaves the prefix's files and the HKCU uninstall keys as they were before.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=scripts/windows-common.sh
 source "$here/../../scripts/windows-common.sh"
 package=$1 native_lookup=$2 version=$3 publisher=$4
 zip_file=$package.zip setup_file=$package-setup.exe
@@ -31,8 +32,6 @@ export WINEPREFIX=$work/wine LC_ALL=C.UTF-8
 unset WINEPATH
 start_xvfb
 start_wine
-# The installer refuses Windows before 10, which is what Qt 6 needs; wine 8 says it is Windows 7.
-"$wine_program" winecfg -v win10 </dev/null >/dev/null 2>&1
 run_wine() { "$wine_program" "$@" </dev/null 2>/dev/null; }
 # The Windows form of a path inside the prefix's drive C.
 windows_path() { echo "C:${1#"$WINEPREFIX/drive_c"}" | sed 's|/|\\|g'; }
@@ -130,6 +129,7 @@ instead of
 $expected_values"
   [ "$(uninstall_keys | grep -c '^HKEY.*\\Veskaro$')" -eq 1 ] || fail "not one uninstall entry ($round)"
 done
+echo "package_test: installed: $(du -sb "$installed" | cut -f1) bytes"
 check_window "$install_folder\\tovrand.exe"
 
 # Uninstall.exe copies itself to the temporary folder and ends; the copy does the work.
