@@ -7,8 +7,9 @@
 #   blank and Chinese characters, tovrand.exe shows its window, a second copy ends with 0 and
 #   leaves one window, and tovrand-lookup.exe prints what the Linux tool prints;
 # - setup.exe /S installs the files, the Start-menu shortcut and the uninstall entry with its
-#   values; the installed program starts; installing again replaces the copy; Uninstall.exe /S
-#   leaves the prefix's files and the HKCU uninstall keys as they were before.
+#   values; installing again replaces the copy; the sizes keep their budgets; the installed
+#   program starts, and while it runs a setup changes nothing; Uninstall.exe /S leaves the
+#   prefix's files and the HKCU uninstall keys as they were before.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=scripts/windows-common.sh
@@ -129,8 +130,25 @@ instead of
 $expected_values"
   [ "$(uninstall_keys | grep -c '^HKEY.*\\Veskaro$')" -eq 1 ] || fail "not one uninstall entry ($round)"
 done
-echo "package_test: installed: $(du -sb "$installed" | cut -f1) bytes"
+installed_bytes=$(du -sb "$installed" | cut -f1)
+echo "package_test: zip $(stat -c %s "$zip_file"), installer $(stat -c %s "$setup_file"), installed $installed_bytes bytes"
+# The size budgets of the README, in bytes.
+[ "$(stat -c %s "$zip_file")" -le 11000000 ] || fail "the zip is larger than 11 MB"
+[ "$(stat -c %s "$setup_file")" -le 9000000 ] || fail "the installer is larger than 9 MB"
+[ "$installed_bytes" -le 26000000 ] || fail "the installed copy is larger than 26 MB"
 check_window "$install_folder\\tovrand.exe"
+
+# While the program runs, its files cannot be replaced: a silent setup changes nothing, ends with 2.
+"$wine_program" "$install_folder\\tovrand.exe" </dev/null 2>/dev/null &
+running=$!
+wait_until '[ "$(window_count)" -eq 1 ]' || fail "the installed program shows no window"
+files_installed=$(prefix_files)
+status=0
+run_wine "$setup_file" /S || status=$?
+[ "$status" -eq 2 ] || fail "setup.exe /S while the program runs ended with $status"
+[ "$(prefix_files)" = "$files_installed" ] || fail "setup.exe /S while the program runs changed files"
+kill "$running" 2>/dev/null || true
+wait "$running" 2>/dev/null || true
 
 # Uninstall.exe copies itself to the temporary folder and ends; the copy does the work.
 run_wine "$install_folder\\Uninstall.exe" /S || fail "Uninstall.exe /S ended with $?"
