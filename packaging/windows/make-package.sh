@@ -114,5 +114,5 @@ makensis -V2 -INPUTCHARSET UTF8 \
 
 installed_kib=$(du -sk --apparent-size "$stage" | cut -f1)
 printf 'windows-package: %s (%s KiB)\n' "$zip_file" "$(($(stat -c %s "$zip_file") / 1024))"
-printf 'windows-package: %s (%s KiB, %s KiB installed)\n' "$setup_file" \
+printf 'windows-package: %s (%s KiB; the folder it installs: %s KiB)\n' "$setup_file" \
   "$(($(stat -c %s "$setup_file") / 1024))" "$installed_kib"
