@@ -121,7 +121,11 @@ for round in first second; do
   run_wine "$setup_file" /S || fail "setup.exe /S ($round) ended with $?"
   diff -u <(sed -n 's|^Veskaro/||p' "$here/zip-files.txt" | grep -v -e '/$' -e '^$' | sed '$a Uninstall.exe' | LC_ALL=C sort) \
     <(cd "$installed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) || fail "the installed files differ ($round)"
-  [ -f "$(unix_path "$start_menu\\Veskaro.lnk")" ] || fail "no Start-menu shortcut Veskaro.lnk ($round)"
+  shortcut=$(unix_path "$start_menu\\Veskaro.lnk")
+  # A shell link: the target's path in its LinkInfo, and the flag HasIconLocation (0x40).
+  [ -f "$shortcut" ] && grep -qaF "Programs\\Veskaro\\tovrand.exe" "$shortcut" &&
+    [ $((0x$(od -An -tx1 -j20 -N1 "$shortcut" | tr -d ' ') & 0x40)) -ne 0 ] ||
+    fail "no Start-menu shortcut Veskaro.lnk to tovrand.exe with its icon ($round)"
   actual_values=$({ run_wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Veskaro' || true; } |
     tr -d '\r' | sed -n 's/^ \+//p' | sed 's/ \{4\}/ /g' | LC_ALL=C sort)
   [ "$expected_values" = "$actual_values" ] || fail "the uninstall entry holds ($round)
