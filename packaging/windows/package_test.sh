@@ -5,7 +5,8 @@
 # PACKAGE is the release's path without .zip / -setup.exe; NATIVE_LOOKUP the Linux tovrand-lookup.
 # - the zip holds exactly the files of zip-files.txt; unpacked into a folder whose path has a
 #   blank and Chinese characters, tovrand.exe shows its window, a second copy ends with 0 and
-#   leaves one window, and tovrand-lookup.exe prints what the Linux tool prints;
+#   leaves one window, no file is written, and tovrand-lookup.exe prints what the Linux tool
+#   prints;
 # - setup.exe /S installs the files, the Start-menu shortcut and the uninstall entry with its
 #   values; installing again replaces the copy; the sizes keep their budgets; the installed
 #   program starts, and while it runs a setup changes nothing; Uninstall.exe /S leaves the
@@ -72,7 +73,9 @@ diff -u "$here/zip-files.txt" <(unzip -Z1 "$zip_file" | LC_ALL=C sort) || fail "
 portable="$WINEPREFIX/drive_c/便携 测试"
 mkdir -p "$portable"
 unzip -q "$zip_file" -d "$portable"
+files_before=$(prefix_files)
 check_window "$(windows_path "$portable/Veskaro/tovrand.exe")"
+diff -u <(echo "$files_before") <(prefix_files) || fail "the portable program wrote files"
 
 lookup_windows=$(windows_path "$portable/Veskaro/tovrand-lookup.exe")
 printf '\xef\xbb\xbf110101000101120\r\n110105194912310021\n\n北京市 \nabc\xffdef\n11010519491231002x' \
