@@ -2,8 +2,8 @@
 # Makes the Windows release from the cross build: the program folder Veskaro/ (the two programs,
 # the DLLs and plugins they load, Qt's translations of our languages, qt.conf, the licence
 # texts, every binary stripped), the portable zip of that folder and the per-user installer.
-# Run by the cross build's target `windows-package`, which sets (environment):
-#   PROGRAMS         the programs, tovrand.exe first
+# Run by the cross build's target `windows-package` with the programs as arguments; it sets
+# (environment):
 #   PLUGINS          the Qt plugins they load, as folder/file.dll under QT_PLUGINS
 #   QT_BIN QT_PLUGINS QT_TRANSLATIONS   the Qt for Windows: its DLLs, its plugins; Qt's .qm files
 #   LANGUAGES        the languages the program ships, e.g. zh_CN
@@ -19,10 +19,10 @@ name=veskaro-$VERSION-windows-x86_64
 zip_file=$OUT/$name.zip
 setup_file=$OUT/$name-setup.exe
 
-if [ -n "$SIGN_CERTIFICATE" ] && [ -n "$SIGN_PASSWORD_FILE" ]; then
+if [ -n "${SIGN_CERTIFICATE:-}" ] && [ -n "${SIGN_PASSWORD_FILE:-}" ]; then
   export SIGN_CERTIFICATE SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL
   sign=$here/sign.sh
-  [ -n "$SIGN_TIMESTAMP_URL" ] ||
+  [ -n "${SIGN_TIMESTAMP_URL:-}" ] ||
     echo "windows-package: no WindowsTimestampUrl: the signatures end with the certificate."
 else
   sign=""
@@ -42,7 +42,7 @@ shipped_dll() {
 }
 
 rm -rf "$work" && mkdir -p "$stage/translations" "$stage/licenses"
-read -ra programs <<<"$PROGRAMS"
+programs=("$@")
 read -ra plugins <<<"$PLUGINS"
 cp "${programs[@]}" "$stage/"
 pending=()

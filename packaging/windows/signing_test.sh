@@ -7,6 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 wine_program=$1
+shift  # the rest: the programs, for make-package.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -18,7 +19,7 @@ openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/certificate.pem" \
 
 export SIGN_CERTIFICATE=$work/owner.p12 SIGN_PASSWORD_FILE=$work/password SIGN_TIMESTAMP_URL="" OUT=$work/out
 mkdir -p "$OUT"
-bash "$here/make-package.sh" >"$work/make-package.log"
+bash "$here/make-package.sh" "$@" >"$work/make-package.log"
 grep -q "unsigned" "$work/make-package.log" && { cat "$work/make-package.log"; exit 1; }
 
 failures=0
