@@ -8,6 +8,7 @@ CMAKE ?= cmake
 PREFIX ?= /usr/local
 
 .PHONY: all deps configure build build-sanitize build-fuzz fuzz run test bench install package windows-test \
+	windows-package \
 	format format-check clean
 
 all: build
@@ -71,6 +72,10 @@ package: build
 # Windows is found (see scripts/windows-test).
 windows-test:
 	scripts/windows-test
+
+# The Windows release: build-windows/veskaro-<version>-windows-x86_64.zip and ...-setup.exe.
+windows-package:
+	scripts/windows-package
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) build-windows

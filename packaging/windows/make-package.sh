@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Makes the Windows release from the cross build: the program folder Veskaro/ (the two programs,
+# the DLLs and plugins they load, Qt's translations of our languages, qt.conf, the licence
+# texts, every binary stripped), the portable zip of that folder and the per-user installer.
+# Run by the cross build's target `windows-package` with the programs as arguments; it sets
+# (environment):
+#   PLUGINS          the Qt plugins they load, as folder/file.dll under QT_PLUGINS
+#   QT_BIN QT_PLUGINS QT_TRANSLATIONS   the Qt for Windows: its DLLs, its plugins; Qt's .qm files
+#   LANGUAGES        the languages the program ships, e.g. zh_CN
+#   CXX OBJDUMP STRIP                   the cross compiler and its binutils
+#   VERSION PUBLISHER SOURCE OUT        the version, the publisher, the project's source, the output
+#   SIGN_CERTIFICATE SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL   signing, when the first two are set
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+work=$OUT/windows-package
+stage=$work/Veskaro
+name=veskaro-$VERSION-windows-x86_64
+zip_file=$OUT/$name.zip
+setup_file=$OUT/$name-setup.exe
+
+if [ -n "${SIGN_CERTIFICATE:-}" ] && [ -n "${SIGN_PASSWORD_FILE:-}" ]; then
+  export SIGN_CERTIFICATE SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL
+  sign=$here/sign.sh
+  [ -n "${SIGN_TIMESTAMP_URL:-}" ] ||
+    echo "windows-package: no WindowsTimestampUrl: the signatures end with the certificate."
+else
+  sign=""
+  echo "windows-package: no WindowsSigningCertificate and WindowsSigningPasswordFile: the programs and the installer stay unsigned."
+fi
+
+imports() { "$OBJDUMP" -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; }
+
+# The file that provides the DLL `name` among those that come with the program, none for a DLL
+# of the system.
+shipped_dll() {
+  local folder
+  for folder in "$QT_BIN" "$(dirname "$("$CXX" -print-file-name="$1")")"; do
+    [ -f "$folder/$1" ] && { echo "$folder/$1"; return 0; }
+  done
+  return 1
+}
+
+rm -rf "$work" && mkdir -p "$stage/translations" "$stage/licenses"
+programs=("$@")
+read -ra plugins <<<"$PLUGINS"
+cp "${programs[@]}" "$stage/"
+pending=()
+for program in "${programs[@]}"; do pending+=("$stage/$(basename "$program")"); done
+for plugin in "${plugins[@]}"; do
+  mkdir -p "$stage/$(dirname "$plugin")"
+  cp "$QT_PLUGINS/$plugin" "$stage/$plugin"
+  pending+=("$stage/$plugin")
+done
+# Every DLL that a shipped binary imports, and what that one imports, until nothing is missing.
+while [ ${#pending[@]} -gt 0 ]; do
+  binary=${pending[0]}
+  pending=("${pending[@]:1}")
+  for dll in $(imports "$binary"); do
+    [ -e "$stage/$dll" ] && continue
+    found=$(shipped_dll "$dll") || continue
+    cp "$found" "$stage/$dll"
+    pending+=("$stage/$dll")
+  done
+done
+
+for language in $LANGUAGES; do
+  cp "$QT_TRANSLATIONS/qtbase_$language.qm" "$stage/translations/"
+done
+# A relocatable Qt takes the folder above its DLLs as its prefix, so without this file it would
+# also look for plugins and translations in the folder that holds Veskaro/ (e.g. Downloads).
+printf '[Paths]\r\nPrefix = .\r\n' >"$stage/qt.conf"
+
+cp "$SOURCE/packaging/copyright" "$stage/licenses/Veskaro.txt"
+cp /usr/share/doc/libqt6core6/copyright "$stage/licenses/Qt.txt"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/gcc-runtime.txt"
+cp /usr/share/doc/mingw-w64-common/copyright "$stage/licenses/mingw-w64.txt"
+cp /usr/share/common-licenses/GPL-3 "$stage/licenses/GPL-3.txt"
+cp /usr/share/common-licenses/LGPL-3 "$stage/licenses/LGPL-3.txt"
+
+find "$stage" -name '*.exe' -o -name '*.dll' | while read -r binary; do "$STRIP" "$binary"; done
+if [ -n "$sign" ]; then
+  for program in "${programs[@]}"; do "$sign" "$stage/$(basename "$program")"; done
+fi
+
+rm -f "$zip_file"
+(cd "$work" && find Veskaro | LC_ALL=C sort | zip -q -9 -X "$zip_file" -@)
+
+# The installer's lists of the folder's files: what to install, and what to remove, deepest first.
+install_files=$work/install-files.nsh
+uninstall_files=$work/uninstall-files.nsh
+: >"$install_files"
+: >"$uninstall_files"
+for folder in $(cd "$stage" && find . -type d | LC_ALL=C sort); do
+  windows_folder=$(echo "\$INSTDIR/${folder#.}" | sed 's|/*$||; s|//*|\\|g')
+  echo "SetOutPath \"$windows_folder\"" >>"$install_files"
+  for file in $(cd "$stage/$folder" && find . -maxdepth 1 -type f | LC_ALL=C sort); do
+    echo "File \"$stage${folder#.}/${file#./}\"" >>"$install_files"
+    echo "Delete \"$windows_folder\\${file#./}\"" >>"$uninstall_files"
+  done
+done
+for folder in $(cd "$stage" && find . -mindepth 1 -type d | LC_ALL=C sort -r); do
+  relative=${folder#./}
+  echo "RMDir \"\$INSTDIR\\${relative//\//\\}\"" >>"$uninstall_files"
+done
+
+size_kib=$(find "$stage" -type f -printf '%s\n' | awk '{ kib += int(($1 + 1023) / 1024) } END { print kib }')
+rm -f "$setup_file"
+makensis -V2 -INPUTCHARSET UTF8 \
+  -DVERSION="$VERSION" -DVERSION_MAJOR="${VERSION%%.*}" -DVERSION_MINOR="$(echo "$VERSION" | cut -d. -f2)" \
+  -DPUBLISHER="$PUBLISHER" -DESTIMATED_SIZE="$size_kib" -DICON="$SOURCE/app/Tovrand.ico" \
+  -DINSTALL_FILES="$install_files" -DUNINSTALL_FILES="$uninstall_files" -DOUTFILE="$setup_file" \
+  ${sign:+"-DSIGN=\"$sign\""} "$here/Veskaro.nsi"
+
+installed_kib=$(du -sk --apparent-size "$stage" | cut -f1)
+printf 'windows-package: %s (%s KiB)\n' "$zip_file" "$(($(stat -c %s "$zip_file") / 1024))"
+printf 'windows-package: %s (%s KiB; the folder it installs: %s KiB)\n' "$setup_file" \
+  "$(($(stat -c %s "$setup_file") / 1024))" "$installed_kib"
