@@ -84,17 +84,17 @@ void TSkinData::setSkinFormtype(TSkinFormtype formtype) {
 
 void TSkinData::setSkinControls(TSkinControls controls) {
   controls_ = controls;
-  Remark();
+  ApplySettingsToFrames();
 }
 
 void TSkinData::setDisableTag(int tag) {
   disableTag_ = tag;
-  Remark();
+  ApplySettingsToFrames();
 }
 
 void TSkinData::setOptions(TSkinOptions options) {
   options_ = options;
-  Remark();
+  ApplySettingsToFrames();
 }
 
 bool TSkinData::IsExcluded(const QWidget* widget) const {
@@ -155,7 +155,7 @@ void TSkinData::UnwrapAll() {
   frames_.clear();
 }
 
-void TSkinData::Remark() {
+void TSkinData::ApplySettingsToFrames() {
   if (!active_) return;
   for (const QPointer<TSkinFrame>& frame : frames_) {
     if (!frame) continue;
