@@ -100,7 +100,8 @@ TForm1::TForm1(QWidget* parent)
   connect(&ApplyCardNumRule(*ui->EditCardNum), &TCardNumValidator::refused, this, [this] {
     QLineEdit& field = *ui->EditCardNum;
     QToolTip::showText(field.mapToGlobal(QPoint(0, field.height())),
-                       tr("输入过长,未被接受:最多 %1 个字符.").arg(kCardNumMaxLength), &field);
+                       QStringLiteral("输入过长,未被接受:最多 %1 个字符.").arg(kCardNumMaxLength),
+                       &field);
   });
   move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry())
            .topLeft());
