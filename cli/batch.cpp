@@ -141,7 +141,7 @@ std::string_view ChecksumName(ascidnum::TChecksumRst checksum) noexcept {
 
 void AppendInteger(std::string& out, double wholeNumber) {
   char digits[24];
-  const auto end =
+  auto* const end =
       std::to_chars(digits, digits + sizeof digits, static_cast<long long>(wholeNumber)).ptr;
   out.append(digits, end);
 }

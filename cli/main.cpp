@@ -257,7 +257,8 @@ int main(int argc, char** argv) {
     // The other options shape the batch run only.
     if (batchOnlyOption.empty()) batchOnlyOption = argument;
   }
-  const std::vector<TArgument> operands(arguments.begin() + firstOperand, arguments.end());
+  const std::vector<TArgument> operands(
+      arguments.begin() + static_cast<std::ptrdiff_t>(firstOperand), arguments.end());
 
   if (!batch && !batchOnlyOption.empty())
     return UsageError(batchOnlyOption + " works only with --batch");

@@ -1,5 +1,7 @@
 #include "ascidnum.h"
 
+#include <algorithm>
+
 namespace ascidnum {
 namespace {
 
@@ -29,11 +31,7 @@ int DaysInMonth(int year, int month) noexcept {
 bool IsDigitChar(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
 
 bool IsAllDigits(std::u16string_view text) noexcept {
-  if (text.empty()) return false;
-  for (char16_t c : text) {
-    if (!IsDigitChar(c)) return false;
-  }
-  return true;
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsDigitChar);
 }
 
 char16_t CalcCheckCode(std::u16string_view text) {

@@ -13,6 +13,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <algorithm>
+#include <iterator>
 
 #include "skinframe.h"
 #include "skinstyle.h"
@@ -43,9 +45,9 @@ const TSkinKind kSkinKinds[] = {
 bool IsSkinnedKind(const QWidget* widget, TSkinData::TSkinControls controls) {
   if (const auto* edit = qobject_cast<const QLineEdit*>(widget); edit && !edit->hasFrame())
     return false;
-  for (const TSkinKind& kind : kSkinKinds)
-    if (controls.testFlag(kind.control) && kind.meta->cast(widget)) return true;
-  return false;
+  return std::any_of(std::begin(kSkinKinds), std::end(kSkinKinds), [&](const TSkinKind& kind) {
+    return controls.testFlag(kind.control) && kind.meta->cast(widget);
+  });
 }
 
 // The skin frame that holds `widget`, directly or through its parents (popup menus included).

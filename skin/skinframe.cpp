@@ -29,7 +29,7 @@ QPoint CentredTopLeft(const QRect& around, const QSize& size) {
 // there, else its parent window, else the available desktop. A window is moved by its outer
 // corner, pos(); its geometry() has moved on by the system frame once the system made one.
 QRect PlaceAround(const QWidget* client) {
-  if (client->testAttribute(Qt::WA_Moved)) return QRect(client->pos(), client->size());
+  if (client->testAttribute(Qt::WA_Moved)) return {client->pos(), client->size()};
   if (const QWidget* parent = client->parentWidget()) return parent->window()->frameGeometry();
   return client->screen()->availableGeometry();
 }
@@ -267,7 +267,7 @@ void TSkinFrame::BuildSystemMenu() {
   systemMenu_.setObjectName(QStringLiteral("SkinSystemMenu"));
 }
 
-QPoint TSkinFrame::ClientOffset() { return QPoint(SkinLook().BorderWidth, SkinLook().TitleHeight); }
+QPoint TSkinFrame::ClientOffset() { return {SkinLook().BorderWidth, SkinLook().TitleHeight}; }
 
 void TSkinFrame::setCaptionButtonHints(bool on) {
   // The skin's own names for its buttons, the same in every language.
