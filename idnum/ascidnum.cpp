@@ -1,7 +1,5 @@
 #include "ascidnum.h"
 
-#include <algorithm>
-
 namespace ascidnum {
 namespace {
 
@@ -31,7 +29,11 @@ int DaysInMonth(int year, int month) noexcept {
 bool IsDigitChar(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
 
 bool IsAllDigits(std::u16string_view text) noexcept {
-  return !text.empty() && std::all_of(text.begin(), text.end(), IsDigitChar);
+  if (text.empty()) return false;
+  for (char16_t c : text) {
+    if (!IsDigitChar(c)) return false;
+  }
+  return true;
 }
 
 char16_t CalcCheckCode(std::u16string_view text) {
