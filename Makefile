@@ -9,7 +9,7 @@ PREFIX ?= /usr/local
 
 .PHONY: all deps configure build build-sanitize build-fuzz fuzz run test bench install package windows-test \
 	windows-package \
-	format format-check clean
+	format format-check lint clean
 
 all: build
 
@@ -43,7 +43,7 @@ run: configure
 	$(CMAKE) --build $(BUILD_DIR) --target tovrand
 	$(BUILD_DIR)/bin/tovrand
 
-test: format-check build build-sanitize build-fuzz
+test: format-check lint build-sanitize build-fuzz
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure
 	fuzz/run-fuzzers $(FUZZ_DIR) $(FUZZ_TEST_SECONDS)
@@ -56,6 +56,11 @@ format: deps
 
 format-check: deps
 	@clang-format-14 --dry-run -Werror $(CPP_SOURCES)
+
+# clang-tidy and clazy over the production code, with the checks of .clang-tidy and .clazy-checks;
+# fails on any warning.
+lint: build
+	scripts/lint $(BUILD_DIR)
 
 bench: build
 	$(CMAKE) --build $(BUILD_DIR) --target run-benchmarks

@@ -42,7 +42,7 @@ std::string EnvironmentValue(const char* name) {
 
 // The home folder: $HOME, else the one of the user's account; empty when neither is known.
 std::string HomeFolder() {
-  const std::string home = EnvironmentValue("HOME");
+  std::string home = EnvironmentValue("HOME");
   if (!home.empty()) return home;
   const passwd* account = getpwuid(geteuid());
   return account && account->pw_dir ? account->pw_dir : "";

@@ -2,8 +2,9 @@
 // offscreen platform, or on a private Xvfb where a window manager's close box is needed; each
 // test has a private runtime folder of its own.
 
+#include "ChildProcess.h"
 #include "InstanceGuard.h"
-#include "ProgramCopy.h"
+#include "PrivateXServer.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -130,7 +131,9 @@ class TovrandProcess : public ::testing::Test {
     variables.insert(variables.end(), extra.begin(), extra.end());  // later ones win
     Copy copy;
     copy.output = root_ / ("output-" + std::to_string(copies_.size()));
-    copy.pid = StartProgramCopy(program, variables, copy.output, arguments);
+    std::vector<std::string> command = {program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    copy.pid = StartProcessIntoFile(command, copy.output, variables);
     EXPECT_GT(copy.pid, 0) << "cannot start " << program;
     if (copy.pid <= 0) copy.status = -1;  // never started: counts as ended, never signalled
     copies_.push_back(copy);
@@ -200,9 +203,9 @@ TEST_F(TovrandProcess, CommandLineChangesNothing) {
 // 0 without a word. Each copy loads its libraries before it reaches the guard, so copies started
 // back to back meet there at about the same time.
 TEST_F(TovrandProcess, CopiesStartedTogetherLeaveExactlyOne) {
-  const PrivateXServer server;
+  const TPrivateXServer server;
   if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
-  ScreenWatcher watcher(server.display());
+  TScreenWatcher watcher(server.display());
   ASSERT_TRUE(watcher.ready());
   constexpr std::ptrdiff_t Crowd = 20;
   std::vector<size_t> copies;
@@ -380,9 +383,9 @@ TEST_F(TovrandProcess, SquattedPlaceInTmpDoesNotStopTheStart) {
 // A window manager's close box, on a private X server: the copy ends with code 0 and frees the
 // guard for the next one.
 TEST_F(TovrandProcess, ClosingTheWindowEndsWithZero) {
-  const PrivateXServer server;
+  const TPrivateXServer server;
   if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
-  ScreenWatcher watcher(server.display());
+  TScreenWatcher watcher(server.display());
   ASSERT_TRUE(watcher.ready());
   const size_t copy = Start("s1", {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display()});
   const xcb_window_t window = watcher.WaitForMap();

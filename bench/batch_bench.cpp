@@ -16,13 +16,12 @@
 #include <cstdlib>
 #else
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
-extern char** environ;
+
+#include "ChildProcess.h"
 #endif
 
 #include "number_mix.h"
@@ -69,7 +68,8 @@ class TMixFile {
 };
 
 // Runs tovrand-lookup --batch with the given options on the file, standard output and error to
-// the null device, and returns its exit status (-1 when it could not run).
+// the null device, and returns its exit status (-1 when it could not run; on POSIX 128 + the
+// signal that ended it).
 int RunBatch(const std::vector<std::string>& options, const std::filesystem::path& input) {
   std::vector<std::string> words = {TOVRAND_LOOKUP_PATH, "--batch"};
   words.insert(words.end(), options.begin(), options.end());
@@ -80,20 +80,10 @@ int RunBatch(const std::vector<std::string>& options, const std::filesystem::pat
   command += "> NUL 2> NUL\"";
   return std::system(command.c_str());
 #else
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int status = WaitForExit(StartProcess(words, {-1, nowhere, nowhere}));
+  close(nowhere);
+  return status;
 #endif
 }
 
@@ -147,20 +137,6 @@ BENCHMARK(BM_BatchJsonMillionLinesWithProgress)
     ->MinTime(2.0);
 
 #ifndef _WIN32
-// The peak resident memory in KiB of the running process pid, from its status (Linux); -1 when
-// not known. The kernel's own account for a child counts the memory of the parent that spawned it.
-long PeakResidentKiB(pid_t pid) {
-  std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
-  if (status == nullptr) return -1;
-  long kib = -1;
-  char line[256];
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
-  }
-  std::fclose(status);
-  return kib;
-}
-
 // Runs tovrand-lookup --batch --json with standard input from a pipe into which feed writes, and
 // reads its output until records lines have come: the tool then waits for more input, and its
 // peak memory is what it needed. Returns that peak in KiB, or -1 when the run went wrong.
@@ -168,21 +144,12 @@ long PeakKiBOverPipe(void (*feed)(int fd), std::size_t records) {
   int input[2];
   int output[2];
   if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return -1;
-  std::string program = TOVRAND_LOOKUP_PATH;
-  std::string batch = "--batch";
-  std::string json = "--json";
-  char* argv[] = {program.data(), batch.data(), json.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid =
+      StartProcess({TOVRAND_LOOKUP_PATH, "--batch", "--json"}, {input[0], output[1], -1});
   close(input[0]);
   close(output[1]);
   long peakKiB = -1;
-  if (spawned == 0) {
+  if (pid > 0) {
     std::thread feeder(feed, input[1]);
     std::vector<char> buffer(std::size_t{1} << 16);
     std::size_t lineEnds = 0;
@@ -191,17 +158,12 @@ long PeakKiBOverPipe(void (*feed)(int fd), std::size_t records) {
       if (count <= 0) break;
       lineEnds += static_cast<std::size_t>(std::count(buffer.data(), buffer.data() + count, '\n'));
     }
-    if (lineEnds == records) peakKiB = PeakResidentKiB(pid);
+    if (lineEnds == records) peakKiB = ProcessStatusKiB(pid, "VmHWM");
     feeder.join();
   }
   close(input[1]);
   close(output[0]);
-  int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
-    return -1;
-  }
-  return peakKiB;
+  return WaitForExit(pid) == 0 ? peakKiB : -1;
 }
 
 // Writes all of bytes to fd; false when the reader has gone.

@@ -18,16 +18,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "InstanceGuard.h"
-#include "ProgramCopy.h"
+#include "PrivateXServer.h"
 #include "Unit1.h"
 
 namespace {
@@ -75,7 +76,7 @@ class RunningCopy {
     std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + runtimeDir_.string(),
                                           "XDG_SESSION_ID=bench", "QT_QPA_PLATFORM=" + platform};
     if (!display.empty()) variables.push_back("DISPLAY=" + display);
-    pid_ = StartProgramCopy(TOVRAND_PROGRAM, variables, (runtimeDir_ / "output").string());
+    pid_ = StartProcessIntoFile({TOVRAND_PROGRAM}, (runtimeDir_ / "output").string(), variables);
   }
   ~RunningCopy() {
     if (pid_ > 0) {
@@ -101,32 +102,11 @@ class RunningCopy {
     return true;
   }
 
-  // The processor time that the copy's threads have used so far, in seconds, from /proc.
-  double ProcessorSeconds() const {
-    double nanoseconds = 0;
-    std::error_code ignored;
-    for (const auto& task :
-         fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ignored)) {
-      std::ifstream schedstat(task.path() / "schedstat");
-      double onProcessor = 0;
-      if (schedstat >> onProcessor) nanoseconds += onProcessor;
-    }
-    return nanoseconds / 1e9;
-  }
+  // The processor time that the copy's threads have used so far, in seconds.
+  double ProcessorSeconds() const { return ::ProcessorSeconds(pid_); }
 
-  // The copy's resident memory in MiB, from /proc; 0 when it cannot be read.
-  double ResidentMiB() const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-    std::string field;
-    while (status >> field) {
-      if (field == "VmRSS:") {
-        double kiB = 0;
-        status >> kiB;
-        return kiB / 1024.0;
-      }
-    }
-    return 0;
-  }
+  // The copy's resident memory in MiB; 0 when it cannot be read.
+  double ResidentMiB() const { return std::max(0L, ProcessStatusKiB(pid_, "VmRSS")) / 1024.0; }
 
  private:
   fs::path runtimeDir_;
@@ -134,9 +114,9 @@ class RunningCopy {
 };
 
 void BM_ProgramStartToWindowPainted(benchmark::State& state) {
-  const PrivateXServer server;
+  const TPrivateXServer server;
   if (server.display().empty()) return state.SkipWithError("Xvfb did not start");
-  ScreenWatcher watcher(server.display());
+  TScreenWatcher watcher(server.display());
   if (!watcher.ready()) return state.SkipWithError("cannot watch the X server");
   double mappedSeconds = 0;
   double processorSeconds = 0;
@@ -162,7 +142,7 @@ BENCHMARK(BM_ProgramStartToWindowPainted)
     ->Unit(benchmark::kMillisecond);
 
 void BM_RunningWindowMemory(benchmark::State& state) {
-  const PrivateXServer server;
+  const TPrivateXServer server;
   for (auto _ : state) {
     const RunningCopy offscreen("offscreen", "");
     if (!offscreen.started() || !offscreen.WaitForGuard())
@@ -170,7 +150,7 @@ void BM_RunningWindowMemory(benchmark::State& state) {
     std::this_thread::sleep_for(SettleTime);
     state.counters["offscreen_MiB"] = offscreen.ResidentMiB();
     if (server.display().empty()) continue;
-    ScreenWatcher watcher(server.display());
+    TScreenWatcher watcher(server.display());
     const RunningCopy onX("xcb", server.display());
     if (!watcher.ready() || !onX.started() || !watcher.WaitForMap())
       return state.SkipWithError("no window on Xvfb");

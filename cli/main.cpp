@@ -10,9 +10,6 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>  // before the headers that need its types
 
 #include <shellapi.h>

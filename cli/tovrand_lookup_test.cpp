@@ -2,11 +2,8 @@
 // and checks the exact standard output, what standard error says and the exit status.
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
+#include "ChildProcess.h"
 
 namespace {
 
@@ -58,30 +55,11 @@ std::string ReadFile(const std::string& path) {
 // Starts the tool with the given arguments, standard input, output and error on the given
 // descriptors: its process id, or -1 when it cannot start.
 pid_t SpawnTool(const std::vector<std::string>& arguments, int in, int out, int err) {
-  std::vector<std::string> words = {TOVRAND_LOOKUP_PATH};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in, 0);
-  posix_spawn_file_actions_adddup2(&actions, out, 1);
-  posix_spawn_file_actions_adddup2(&actions, err, 2);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) ADD_FAILURE() << "cannot start " << argv[0];
-  return spawned == 0 ? pid : -1;
-}
-
-// Waits for the process to end: its exit status, or 128 + the signal that ended it, as a shell
-// shows them; its use of resources into usage when given.
-int WaitFor(pid_t pid, rusage* usage = nullptr) {
-  int status = 0;
-  rusage ignored{};
-  if (pid < 0 || wait4(pid, &status, 0, usage != nullptr ? usage : &ignored) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::vector<std::string> command = {TOVRAND_LOOKUP_PATH};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const pid_t pid = StartProcess(command, {in, out, err});
+  if (pid < 0) ADD_FAILURE() << "cannot start " << command[0];
+  return pid;
 }
 
 // Runs the tool with the given arguments, standard input from stdinPath and standard output to
@@ -94,7 +72,7 @@ TRun RunTool(const std::vector<std::string>& arguments, const std::string& stdin
   const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   TRun run;
-  run.exitStatus = WaitFor(SpawnTool(arguments, in, out, err));
+  run.exitStatus = WaitForExit(SpawnTool(arguments, in, out, err));
   close(in);
   close(out);
   close(err);
@@ -309,7 +287,7 @@ TEST(TovrandLookupText, HelpAndVersionFollowTheRulesOfTheOutput) {
     close(in);
     close(err);
     close(pipeEnds[1]);
-    EXPECT_EQ(WaitFor(pid), 141) << option;
+    EXPECT_EQ(WaitForExit(pid), 141) << option;
     EXPECT_EQ(ReadFile(errFile.Path()), "") << option;
   }
   EXPECT_EQ(RunTool({"-V"}).out, RunTool({"--version"}).out);
@@ -348,7 +326,7 @@ TEST(TovrandLookupBatch, AClosedPipeEndsTheRunQuietlyWithStatus141) {
       if (byte == '\n') break;
     }
     close(pipeEnds[0]);
-    EXPECT_EQ(WaitFor(pid), 141) << c.arguments[0];
+    EXPECT_EQ(WaitForExit(pid), 141) << c.arguments[0];
     EXPECT_EQ(first, c.firstLine);
     EXPECT_EQ(ReadFile(errFile.Path()), "") << c.arguments[0];
   }
@@ -427,7 +405,7 @@ TEST(TovrandLookupBatch, EachRecordComesOutBeforeTheToolWaitsForMoreInput) {
   close(input[1]);
   EXPECT_EQ(ReadLineFrom(output[0]), "");
   close(output[0]);
-  EXPECT_EQ(WaitFor(pid), 0);
+  EXPECT_EQ(WaitForExit(pid), 0);
 }
 
 // Runs the tool with standard error on a new pseudo-terminal of the given width (0: none set),
@@ -460,7 +438,7 @@ TRun RunOnTerminal(const std::vector<std::string>& arguments, const std::string&
     run.err.append(buffer, static_cast<std::size_t>(count));
   }
   close(terminal);
-  run.exitStatus = WaitFor(pid);
+  run.exitStatus = WaitForExit(pid);
   return run;
 }
 
@@ -562,17 +540,6 @@ TEST(TovrandLookupBatch, ProgressFitsANarrowTerminal) {
   EXPECT_EQ(ScreenLines(run.err), std::vector<std::string>{}) << run.err;
 }
 
-// The peak resident memory in KiB of the running process pid, from its status; -1 when not
-// known. (What wait4 says for a child counts the memory of the parent that spawned it.)
-long PeakResidentKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.compare(0, 6, "VmHWM:") == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
-
 TEST(TovrandLookupBatch, MemoryDoesNotGrowWithTheLengthOfALine) {
   // One line through a pipe, written while the tool reads it; once its record is out, the tool
   // waits for more input, and its peak memory is what the line took.
@@ -601,12 +568,12 @@ TEST(TovrandLookupBatch, MemoryDoesNotGrowWithTheLengthOfALine) {
       if (count <= 0) break;
       recordOut = buffer[count - 1] == '\n';
     }
-    const long peak = recordOut ? PeakResidentKiB(pid) : -1;
+    const long peak = recordOut ? ProcessStatusKiB(pid, "VmHWM") : -1;
     if (!recordOut) kill(pid, SIGKILL);  // a tool that waits for the end of its input
     feeder.join();
     close(input[1]);
     close(output[0]);
-    return WaitFor(pid) == 0 ? peak : -1L;
+    return WaitForExit(pid) == 0 ? peak : -1L;
   };
   std::signal(SIGPIPE, SIG_IGN);  // the feeder may meet a tool that has been stopped
   const long small = peakKiB(10, '7');

@@ -41,8 +41,8 @@ class TSearchKey {
   bool OccursIn(std::u16string_view line) const noexcept;
 
  private:
-  // True when the key stands at text, text's letters upper-cased; reads key-length units.
-  bool StandsAt(const char16_t* text) const noexcept;
+  // True when text begins with the key once its letters are upper-cased; reads key-length units.
+  bool MatchesAt(const char16_t* text) const noexcept;
 
   std::u16string units_;
 #ifdef TOVRAND_LOOKUP_SSE2
@@ -50,12 +50,12 @@ class TSearchKey {
   static constexpr std::size_t kBlockStarts = 8;
 
   // One bit pair for each start position text[0] to text[7] at which the key's first and last
-  // units match, case aside: a cheap filter ahead of StandsAt. Reads text[0] to text[size + 6].
+  // units match, case aside: a cheap filter ahead of MatchesAt. Reads text[0] to text[size + 6].
   unsigned CandidateStarts(const char16_t* text) const noexcept;
 
   // True when the key stands at a start that candidates marks: bit pair j of its low half
   // stands for text[j], of its high half for text[second + j].
-  bool StandsAtAny(const char16_t* text, std::size_t second, unsigned candidates) const noexcept;
+  bool MatchesAtAny(const char16_t* text, std::size_t second, unsigned candidates) const noexcept;
 
   // A unit u matches key unit k, case aside, when (u | caseBit) == target: for a letter k the
   // case bit is 0x20 and the target the lower-case letter; otherwise they are 0 and k.
@@ -77,7 +77,7 @@ TSearchKey::TSearchKey(std::u16string_view prefix) : units_(prefix) {
 #endif
 }
 
-bool TSearchKey::StandsAt(const char16_t* text) const noexcept {
+bool TSearchKey::MatchesAt(const char16_t* text) const noexcept {
   for (std::size_t k = 0; k < units_.size(); ++k) {
     if (ascidnum::ToUpperAscii(text[k]) != units_[k]) return false;
   }
@@ -94,11 +94,11 @@ unsigned TSearchKey::CandidateStarts(const char16_t* text) const noexcept {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstMatches, lastMatches)));
 }
 
-bool TSearchKey::StandsAtAny(const char16_t* text, std::size_t second,
-                             unsigned candidates) const noexcept {
+bool TSearchKey::MatchesAtAny(const char16_t* text, std::size_t second,
+                              unsigned candidates) const noexcept {
   for (std::size_t j = 0; j < 2 * kBlockStarts; ++j) {
     const std::size_t start = j < kBlockStarts ? j : second + j - kBlockStarts;
-    if ((candidates >> (2 * j) & 1u) != 0 && StandsAt(text + start)) return true;
+    if ((candidates >> (2 * j) & 1u) != 0 && MatchesAt(text + start)) return true;
   }
   return false;
 }
@@ -116,16 +116,16 @@ bool TSearchKey::OccursIn(std::u16string_view line) const noexcept {
   if (starts >= kBlockStarts) {
     const std::size_t finalStart = starts - kBlockStarts;
     const unsigned candidates = CandidateStarts(text) | CandidateStarts(text + finalStart) << 16;
-    if (candidates != 0 && StandsAtAny(text, finalStart, candidates)) return true;
+    if (candidates != 0 && MatchesAtAny(text, finalStart, candidates)) return true;
     for (start = kBlockStarts; start < finalStart; start += kBlockStarts) {
       const unsigned between = CandidateStarts(text + start);
-      if (between != 0 && StandsAtAny(text + start, 0, between)) return true;
+      if (between != 0 && MatchesAtAny(text + start, 0, between)) return true;
     }
     return false;
   }
 #endif
   for (; start < starts; ++start) {
-    if (StandsAt(text + start)) return true;
+    if (MatchesAt(text + start)) return true;
   }
   return false;
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the Debian package of the build into a temporary folder, as `make package` does, and
 # checks its name, its control fields, that it holds exactly the files of installed-files.txt
-# under /usr, and what lintian says: no errors.
+# under /usr, and what lintian says: no errors, and no tag of a missing hardening flag.
 # Usage: package_test.sh BUILD_DIR VERSION MAINTAINER
 set -eu
 build_dir=$1
@@ -25,6 +25,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 for dependency in libc6 libstdc++6 libqt6widgets6 qt6-qpa-plugins; do
   field Depends | tr ',' '\n' | grep -q "^ *$dependency\( \|$\)" || fail "Depends lacks $dependency: $(field Depends)"
 done
+[ "$(field Recommends)" = fonts-noto-cjk ] || fail "Recommends: $(field Recommends)"
+[ "$(field Suggests)" = bash-completion ] || fail "Suggests: $(field Suggests)"
 [ "$(field Description | wc -l)" -gt 3 ] || fail "no long description: $(field Description)"
 
 expected=$(grep -v '^#' "$here/installed-files.txt" | awk '{ print "usr/" $2 }' | sort)
@@ -39,7 +41,12 @@ fi
 dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1; print "not owned by root: " $0 } END { exit bad }'
 
 if command -v lintian >/dev/null; then
-  lintian --fail-on error --tag-display-limit 0 "$deb"
+  # The hardening tags are warnings and information, so they are shown (-I) and looked for.
+  status=0
+  lintian --fail-on error --tag-display-limit 0 -I "$deb" >"$out/lintian.log" 2>&1 || status=$?
+  cat "$out/lintian.log"
+  [ "$status" -eq 0 ] || exit "$status"
+  if grep -q 'hardening-' "$out/lintian.log"; then fail "lintian: a hardening flag is missing"; fi
 else
   echo "lintian is missing: not checked"
 fi

@@ -13,6 +13,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <algorithm>
+#include <iterator>
 
 #include "skinframe.h"
 #include "skinstyle.h"
@@ -43,9 +45,9 @@ const TSkinKind kSkinKinds[] = {
 bool IsSkinnedKind(const QWidget* widget, TSkinData::TSkinControls controls) {
   if (const auto* edit = qobject_cast<const QLineEdit*>(widget); edit && !edit->hasFrame())
     return false;
-  for (const TSkinKind& kind : kSkinKinds)
-    if (controls.testFlag(kind.control) && kind.meta->cast(widget)) return true;
-  return false;
+  return std::any_of(std::begin(kSkinKinds), std::end(kSkinKinds), [&](const TSkinKind& kind) {
+    return controls.testFlag(kind.control) && kind.meta->cast(widget);
+  });
 }
 
 // The skin frame that holds `widget`, directly or through its parents (popup menus included).
@@ -84,17 +86,17 @@ void TSkinData::setSkinFormtype(TSkinFormtype formtype) {
 
 void TSkinData::setSkinControls(TSkinControls controls) {
   controls_ = controls;
-  Remark();
+  ApplySettingsToFrames();
 }
 
 void TSkinData::setDisableTag(int tag) {
   disableTag_ = tag;
-  Remark();
+  ApplySettingsToFrames();
 }
 
 void TSkinData::setOptions(TSkinOptions options) {
   options_ = options;
-  Remark();
+  ApplySettingsToFrames();
 }
 
 bool TSkinData::IsExcluded(const QWidget* widget) const {
@@ -155,7 +157,7 @@ void TSkinData::UnwrapAll() {
   frames_.clear();
 }
 
-void TSkinData::Remark() {
+void TSkinData::ApplySettingsToFrames() {
   if (!active_) return;
   for (const QPointer<TSkinFrame>& frame : frames_) {
     if (!frame) continue;

@@ -104,7 +104,7 @@ class TSkinData : public QWidget {
   void WrapShownWindows();
   void UnwrapAll();
   // Applies changed settings to the frames there are.
-  void Remark();
+  void ApplySettingsToFrames();
   void MarkTree(QWidget* root) const;
   // Sets or clears the `skinned` mark that the style sheet's rules match, and re-polishes.
   void Mark(QWidget* widget) const;

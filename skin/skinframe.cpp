@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QWindow>
 
+#include "skinlook.h"
 #include "skinstyle.h"
 
 namespace {
@@ -28,7 +29,7 @@ QPoint CentredTopLeft(const QRect& around, const QSize& size) {
 // there, else its parent window, else the available desktop. A window is moved by its outer
 // corner, pos(); its geometry() has moved on by the system frame once the system made one.
 QRect PlaceAround(const QWidget* client) {
-  if (client->testAttribute(Qt::WA_Moved)) return QRect(client->pos(), client->size());
+  if (client->testAttribute(Qt::WA_Moved)) return {client->pos(), client->size()};
   if (const QWidget* parent = client->parentWidget()) return parent->window()->frameGeometry();
   return client->screen()->availableGeometry();
 }
@@ -77,8 +78,8 @@ TSkinCaptionButton::TSkinCaptionButton(TGlyph glyph, QWidget* parent)
                                     : QStringLiteral("SkinCloseButton"));
   // A screen reader names the button as its hint does, whether or not hints are shown.
   setAccessibleName(glyph == cbMinimize ? QStringLiteral("Minimize") : QStringLiteral("Close"));
-  const TSkinMetrics& m = SkinMetrics();
-  setFixedSize(m.CaptionButtonWidth, m.CaptionButtonHeight);
+  const TSkinLook& look = SkinLook();
+  setFixedSize(look.CaptionButtonWidth, look.CaptionButtonHeight);
 }
 
 void TSkinCaptionButton::enterEvent(QEnterEvent* event) {
@@ -94,7 +95,7 @@ void TSkinCaptionButton::leaveEvent(QEvent* event) {
 }
 
 void TSkinCaptionButton::paintEvent(QPaintEvent*) {
-  const TSkinMetrics& m = SkinMetrics();
+  const TSkinLook& look = SkinLook();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -102,20 +103,20 @@ void TSkinCaptionButton::paintEvent(QPaintEvent*) {
 
   // Every button carries a faint glass face; hover and press tint it.
   QLinearGradient face(box.topLeft(), box.bottomLeft());
-  face.setColorAt(0, QColor(255, 255, 255, active ? 70 : 45));
-  face.setColorAt(1, QColor(255, 255, 255, active ? 18 : 10));
-  p.setPen(QColor(0, 20, 50, active ? 90 : 50));
+  face.setColorAt(0, QColor::fromRgba(look.CaptionButtonFaceTop.Of(active)));
+  face.setColorAt(1, QColor::fromRgba(look.CaptionButtonFaceBottom.Of(active)));
+  p.setPen(QColor::fromRgba(look.CaptionButtonOutline.Of(active)));
   p.setBrush(face);
   p.drawRoundedRect(box, 3, 3);
   if (isDown() || hovered_) {
-    QColor tint = QColor::fromRgba(isDown() ? m.ButtonPressed : m.ButtonHover);
-    if (glyph_ == cbClose) tint = QColor::fromRgb(m.CloseHover).darker(isDown() ? 125 : 100);
+    QColor tint = QColor::fromRgba(isDown() ? look.ButtonPressed : look.ButtonHover);
+    if (glyph_ == cbClose) tint = QColor::fromRgb(look.CloseHover).darker(isDown() ? 125 : 100);
     p.setPen(Qt::NoPen);
     p.setBrush(tint);
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
   }
 
-  QColor glyph = QColor::fromRgb(active ? m.CaptionText : m.InactiveCaptionText);
+  QColor glyph = QColor::fromRgb(look.CaptionText.Of(active));
   QPen pen(glyph, 1.8, Qt::SolidLine, Qt::RoundCap);
   p.setPen(pen);
   const QPointF c = box.center();
@@ -138,44 +139,44 @@ TSkinTitleBar::TSkinTitleBar(QWidget* parent)
 }
 
 void TSkinTitleBar::resizeEvent(QResizeEvent*) {
-  const TSkinMetrics& m = SkinMetrics();
-  const int top = (height() - m.CaptionButtonHeight) / 2;
-  const int closeLeft = width() - m.BorderWidth - m.CaptionButtonGap - m.CaptionButtonWidth;
+  const TSkinLook& look = SkinLook();
+  const int top = (height() - look.CaptionButtonHeight) / 2;
+  const int closeLeft =
+      width() - look.BorderWidth - look.CaptionButtonGap - look.CaptionButtonWidth;
   close_->move(closeLeft, top);
-  minimize_->move(closeLeft - m.CaptionButtonGap - m.CaptionButtonWidth, top);
+  minimize_->move(closeLeft - look.CaptionButtonGap - look.CaptionButtonWidth, top);
 }
 
 void TSkinTitleBar::paintEvent(QPaintEvent*) {
-  const TSkinMetrics& m = SkinMetrics();
+  const TSkinLook& look = SkinLook();
   QPainter p(this);
   const bool active = window()->isActiveWindow();
   const QRect r = rect();
-  p.fillRect(r, VerticalGradient(r, active ? m.TitleTop : m.InactiveTitleTop,
-                                 active ? m.TitleBottom : m.InactiveTitleBottom));
-  // A light line under the outline gives the bar its raised edge.
-  p.setPen(QColor(255, 255, 255, active ? 90 : 60));
+  p.fillRect(r, VerticalGradient(r, look.TitleTop.Of(active), look.TitleBottom.Of(active)));
+  p.setPen(QColor::fromRgba(look.TitleEdge.Of(active)));
   p.drawLine(1, 1, r.width() - 2, 1);
-  p.setPen(QColor::fromRgb(m.BorderOuter));
+  p.setPen(QColor::fromRgb(look.BorderOuter));
   p.drawLine(0, 0, r.width() - 1, 0);
   p.drawLine(0, 0, 0, r.height() - 1);
   p.drawLine(r.width() - 1, 0, r.width() - 1, r.height() - 1);
 
-  int textLeft = m.BorderWidth + 6;
+  const int iconSize = look.TitleIconSize;
+  int textLeft = look.BorderWidth + look.TitleSpacing;
   const QIcon icon = window()->windowIcon();
   if (!icon.isNull()) {
-    icon.paint(&p, QRect(textLeft, (r.height() - 16) / 2, 16, 16));
-    textLeft += 16 + 6;
+    icon.paint(&p, QRect(textLeft, (r.height() - iconSize) / 2, iconSize, iconSize));
+    textLeft += iconSize + look.TitleSpacing;
   }
   QFont captionFont = font();
   captionFont.setBold(true);
   p.setFont(captionFont);
-  const int textRight = (minimize_->isVisible() ? minimize_->x() : close_->x()) - 6;
+  const int textRight = (minimize_->isVisible() ? minimize_->x() : close_->x()) - look.TitleSpacing;
   const QRect textRect(textLeft, 0, qMax(0, textRight - textLeft), r.height());
   const QString caption =
       p.fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, textRect.width());
-  p.setPen(QColor(0, 20, 50, active ? 110 : 50));
+  p.setPen(QColor::fromRgba(look.CaptionShadow.Of(active)));
   p.drawText(textRect.translated(1, 1), Qt::AlignVCenter | Qt::AlignLeft, caption);
-  p.setPen(QColor::fromRgb(active ? m.CaptionText : m.InactiveCaptionText));
+  p.setPen(QColor::fromRgb(look.CaptionText.Of(active)));
   p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, caption);
 }
 
@@ -225,27 +226,17 @@ TSkinFrame::TSkinFrame(QWidget* client)
   // Tells the desktop the window can be minimized (and so restored from the task bar).
   setWindowFlag(Qt::WindowMinimizeButtonHint, CanMinimize());
 
-  // The system menu speaks the desktop's language, as the desktop's own system menu does.
-  restoreAction_ = systemMenu_.addAction(tr("Restore"), this, &QWidget::showNormal);
-  moveAction_ = systemMenu_.addAction(tr("Move"), this, &TSkinFrame::BeginKeyboardMove);
-  sizeAction_ = systemMenu_.addAction(tr("Size"));
-  minimizeAction_ = systemMenu_.addAction(tr("Minimize"), this, &QWidget::showMinimized);
-  maximizeAction_ = systemMenu_.addAction(tr("Maximize"));
-  systemMenu_.addSeparator();
-  closeAction_ = systemMenu_.addAction(tr("Close\tAlt+F4"), this, &QWidget::close);
-  systemMenu_.setDefaultAction(closeAction_);
-  systemMenu_.setObjectName(QStringLiteral("SkinSystemMenu"));
-
+  BuildSystemMenu();
   connect(titleBar_->MinimizeButton(), &QAbstractButton::clicked, this, &QWidget::showMinimized);
   connect(titleBar_->CloseButton(), &QAbstractButton::clicked, this, &QWidget::close);
   connect(titleBar_, &TSkinTitleBar::SystemMenuRequested, this, &TSkinFrame::ShowSystemMenu);
   connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this), &QShortcut::activated, this,
           &QWidget::close);
-  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this,
-          [this] {
-            ShowSystemMenu(
-                titleBar_->mapToGlobal(QPoint(SkinMetrics().BorderWidth, titleBar_->height())));
-          });
+  connect(
+      new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this), &QShortcut::activated, this,
+      [this] {
+        ShowSystemMenu(titleBar_->mapToGlobal(QPoint(SkinLook().BorderWidth, titleBar_->height())));
+      });
 
   const bool shown = client->isVisible();
   const QRect around = PlaceAround(client);
@@ -263,9 +254,20 @@ TSkinFrame::TSkinFrame(QWidget* client)
   if (shown) show();
 }
 
-QPoint TSkinFrame::ClientOffset() {
-  return QPoint(SkinMetrics().BorderWidth, SkinMetrics().TitleHeight);
+void TSkinFrame::BuildSystemMenu() {
+  // The system menu speaks the desktop's language, as the desktop's own system menu does.
+  restoreAction_ = systemMenu_.addAction(tr("Restore"), this, &QWidget::showNormal);
+  moveAction_ = systemMenu_.addAction(tr("Move"), this, &TSkinFrame::BeginKeyboardMove);
+  sizeAction_ = systemMenu_.addAction(tr("Size"));
+  minimizeAction_ = systemMenu_.addAction(tr("Minimize"), this, &QWidget::showMinimized);
+  maximizeAction_ = systemMenu_.addAction(tr("Maximize"));
+  systemMenu_.addSeparator();
+  closeAction_ = systemMenu_.addAction(tr("Close\tAlt+F4"), this, &QWidget::close);
+  systemMenu_.setDefaultAction(closeAction_);
+  systemMenu_.setObjectName(QStringLiteral("SkinSystemMenu"));
 }
+
+QPoint TSkinFrame::ClientOffset() { return {SkinLook().BorderWidth, SkinLook().TitleHeight}; }
 
 void TSkinFrame::setCaptionButtonHints(bool on) {
   // The skin's own names for its buttons, the same in every language.
@@ -285,10 +287,10 @@ bool TSkinFrame::CanMinimize() const {
 }
 
 void TSkinFrame::FitClient() {
-  const TSkinMetrics& m = SkinMetrics();
-  setFixedSize(client_->width() + 2 * m.BorderWidth,
-               m.TitleHeight + client_->height() + m.BorderWidth);
-  titleBar_->setGeometry(0, 0, width(), m.TitleHeight);
+  const TSkinLook& look = SkinLook();
+  setFixedSize(client_->width() + 2 * look.BorderWidth,
+               look.TitleHeight + client_->height() + look.BorderWidth);
+  titleBar_->setGeometry(0, 0, width(), look.TitleHeight);
 }
 
 void TSkinFrame::UpdateSystemMenu() {
@@ -436,12 +438,11 @@ void TSkinFrame::changeEvent(QEvent* event) {
 }
 
 void TSkinFrame::paintEvent(QPaintEvent*) {
-  const TSkinMetrics& m = SkinMetrics();
+  const TSkinLook& look = SkinLook();
   QPainter p(this);
-  const bool active = isActiveWindow();
   const QRect r = rect();
-  p.fillRect(r, QColor::fromRgb(active ? m.TitleBottom : m.InactiveTitleBottom));
-  p.setPen(QColor::fromRgb(m.BorderOuter));
+  p.fillRect(r, QColor::fromRgb(look.TitleBottom.Of(isActiveWindow())));
+  p.setPen(QColor::fromRgb(look.BorderOuter));
   p.drawRect(r.adjusted(0, 0, -1, -1));
   // A dark line around the client area sets it into the border. The client, now a child, paints
   // no window background of its own: the frame lays it in the client's colour.

@@ -88,6 +88,8 @@ class TSkinFrame : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The system menu's entries and their actions.
+  void BuildSystemMenu();
   // Sizes the frame to the client's size plus title bar and border.
   void FitClient();
   // Gives the client's widgets their own or inherited fonts again after the frame let them go.

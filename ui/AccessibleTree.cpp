@@ -45,7 +45,7 @@ class TGroupWithoutKeptOut : public QAccessibleWidget {
   explicit TGroupWithoutKeptOut(QGroupBox* box) : QAccessibleWidget(box, QAccessible::Grouping) {}
 
   QString text(QAccessible::Text t) const override {
-    const QString text = QAccessibleWidget::text(t);
+    QString text = QAccessibleWidget::text(t);
     if (text.isEmpty() && t == QAccessible::Name)
       return static_cast<QGroupBox*>(widget())->title().remove(QLatin1Char('&'));
     return text;

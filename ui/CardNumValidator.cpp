@@ -8,7 +8,7 @@ TCardNumValidator::TCardNumValidator(QObject* parent) : QValidator(parent) {}
 // The field never holds a line break, so a break can only stand in what was just put in, which
 // ends at the caret: the break and the rest of that piece go, and the text after the caret stays.
 QValidator::State TCardNumValidator::validate(QString& input, int& cursor) const {
-  const auto lineBreak = std::find_if(input.cbegin(), input.cend(), [](QChar c) {
+  const auto* const lineBreak = std::find_if(input.cbegin(), input.cend(), [](QChar c) {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r');
   });
   if (lineBreak != input.cend()) {

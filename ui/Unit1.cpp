@@ -1,7 +1,6 @@
 #include "Unit1.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -10,17 +9,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolTip>
-#include <QUrl>
 #include <string_view>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>  // before the headers that need its types
-
-#include <shellapi.h>
-#endif
 
 #include "AccessibleTree.h"
 #include "CardNumValidator.h"
@@ -28,7 +17,6 @@
 #include "SiteSettings.h"
 #include "WebLinks.h"
 #include "lookup.h"
-#include "region_table.h"
 #include "ui_Unit1.h"
 
 namespace {
@@ -94,19 +82,6 @@ bool IsPlainEnter(const QKeyEvent& event) {
   return IsEnterKey(event) && (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
-// Hands the address to the desktop's open action for web addresses; the result is not examined.
-// The owner is the top-level window that holds `owner` (the skin's frame, when there is one):
-// winId() of a widget inside it would turn that widget into a native child window.
-void OpenAddress(const QWidget& owner, const QString& address) {
-#ifdef _WIN32
-  ShellExecuteW(reinterpret_cast<HWND>(owner.window()->winId()), nullptr,
-                reinterpret_cast<LPCWSTR>(address.utf16()), nullptr, nullptr, SW_SHOWNORMAL);
-#else
-  Q_UNUSED(owner);
-  QDesktopServices::openUrl(QUrl::fromEncoded(address.toUtf8()));
-#endif
-}
-
 // Shows TEXT right below CONTROL, as the notice that an input was refused.
 void ShowRefusalNotice(QWidget& control, const QString& text) {
   QToolTip::showText(control.mapToGlobal(QPoint(0, control.height())), text, &control);
@@ -123,14 +98,16 @@ TForm1::TForm1(QWidget* parent)
   KeepOutOfAccessibility(ui->Memo_Data);  // the table is no text for a screen reader to read out
   setFont(WindowFont(font()));
   ui->StatusBar1->setFont(QApplication::font(ui->StatusBar1));  // the desktop's status-bar font
-  ui->Memo_Data->setPlainText(JoinedLines(regiontable::LineCount(), regiontable::LineAt));
+  const lookup::TLineHolder& table = lookup::BuiltInTable();
+  ui->Memo_Data->setPlainText(
+      JoinedLines(table.LineCount(), [&table](std::size_t i) { return table.LineAt(i); }));
   ui->EditCardNum->installEventFilter(this);
   for (QPushButton* button : findChildren<QPushButton*>()) button->installEventFilter(this);
   // A refused input leaves the field or the result box as it was, and says so right below it.
   cardNumRule_ = &ApplyCardNumRule(*ui->EditCardNum);
   connect(cardNumRule_, &TCardNumValidator::refused, this, [this] {
     ShowRefusalNotice(*ui->EditCardNum,
-                      tr("输入过长,未被接受:最多 %1 个字符.").arg(kCardNumMaxLength));
+                      QStringLiteral("输入过长,未被接受:最多 %1 个字符.").arg(kCardNumMaxLength));
   });
   connect(ui->Memo_show, &TMemo::refused, this, [this] {
     ShowRefusalNotice(*ui->Memo_show,
@@ -159,25 +136,26 @@ void TForm1::Button1Click() {
 void TForm1::Button3Click() { close(); }
 
 void TForm1::Button2Click() {
-  OpenAddress(*this, weblinks::UpdateAddress(MakerSiteRoot, ui->Edit_Softver->text()));
+  weblinks::OpenAddress(*this, weblinks::UpdateAddress(MakerSiteRoot, ui->Edit_Softver->text()));
 }
 
 void TForm1::Label5Click() {
-  OpenAddress(*this, weblinks::MoreToolsAddress(MakerSiteRoot, ui->Edit_Softver->text()));
+  weblinks::OpenAddress(*this, weblinks::MoreToolsAddress(MakerSiteRoot, ui->Edit_Softver->text()));
 }
 
 void TForm1::Label6Click() {
-  OpenAddress(*this, weblinks::ShareAddress(ShareSiteRoot, ui->Edit_Softver->text()));
+  weblinks::OpenAddress(*this, weblinks::ShareAddress(ShareSiteRoot, ui->Edit_Softver->text()));
 }
 
-void TForm1::Button4Click() { OpenAddress(*this, ShopAddress.toString()); }
+void TForm1::Button4Click() { weblinks::OpenAddress(*this, ShopAddress.toString()); }
 
 // From the first time EditCardNum takes the focus, Button1 is the default button for good.
 void TForm1::EditCardNumEnter() { ui->Button1->setDefault(true); }
 
 void TForm1::Button5Click() {
   const QString cardNumber = ui->EditCardNum->text();
-  OpenAddress(*this, weblinks::OnlineAddress(MakerSiteRoot, cardNumber, ui->Edit_Softver->text()));
+  weblinks::OpenAddress(
+      *this, weblinks::OnlineAddress(MakerSiteRoot, cardNumber, ui->Edit_Softver->text()));
 }
 
 // A default button would press itself on Enter with Shift, Ctrl or Alt held too: on a button, as

@@ -3,7 +3,7 @@
 
     Unit1_atspi_test.py PROGRAM
 
-Starts PROGRAM on the X display and D-Bus session it is given (tests/private-session makes them),
+Starts PROGRAM on the X display and D-Bus session it is given (tests/support/private-session makes them),
 with Qt's AT-SPI bridge on, and walks the program's accessibility tree as a screen reader does:
 every control that is shown and takes the focus has a name, the page control among them, and the
 region table's text is nowhere. Exit status 0 when all holds, 1 when not, 77 (skipped) without
@@ -86,7 +86,7 @@ def main(arguments):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     if pyatspi is None or not os.environ.get("DISPLAY"):
-        print("Unit1_atspi_test: needs pyatspi and a display (run under tests/private-session)",
+        print("Unit1_atspi_test: needs pyatspi and a display (run under tests/support/private-session)",
               file=sys.stderr)
         return SKIPPED
     signal.alarm(WHOLE_LIMIT_SECONDS)  # a bus that stops answering ends the test, never hangs it

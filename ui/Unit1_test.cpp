@@ -477,7 +477,7 @@ void TUnit1Test::refusedDropLeavesTheSourceAsItWas_data() {
 void TUnit1Test::refusedDropLeavesTheSourceAsItWas() {
   // Elsewhere a drag runs the system's own loop, which events sent by the test do not reach.
   if (QGuiApplication::platformName() != QLatin1String("xcb"))
-    QSKIP("the drag is made on X: run on a private X server (tests/private-session)");
+    QSKIP("the drag is made on X: run on a private X server (tests/support/private-session)");
   QFETCH(QString, target);
   QFETCH(QString, targetText);
   QFETCH(bool, refused);

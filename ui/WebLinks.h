@@ -1,9 +1,12 @@
-// The web addresses that the window's link buttons and labels open. Pure functions over texts:
-// the site roots come in as arguments, the typed number and the version as the controls hold them.
+// The web addresses that the window's link buttons and labels open, and opening them. The
+// addresses are pure functions over texts: the site roots come in as arguments, the typed number
+// and the version as the controls hold them.
 #pragma once
 
 #include <QString>
 #include <QStringView>
+
+class QWidget;
 
 namespace weblinks {
 
@@ -24,5 +27,9 @@ QString MoreToolsAddress(QStringView makerSiteRoot, QStringView version);
 
 // The resource-sharing site's start page: "https://s.example/?qq=Tovrand1.0".
 QString ShareAddress(QStringView shareSiteRoot, QStringView version);
+
+// Hands the address to the desktop's open action for web addresses; the result is not examined.
+// The owner is the top-level window that holds `owner` (the skin's frame, when there is one).
+void OpenAddress(const QWidget& owner, const QString& address);
 
 }  // namespace weblinks

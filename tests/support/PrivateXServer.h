@@ -1,35 +1,24 @@
 #pragma once
-// Starting and watching copies of the program from tests and benchmarks (POSIX and X11 only).
+// A private X server for tests and benchmarks that run copies of the program on the xcb platform,
+// and a client of it that watches their windows (POSIX and X11 only).
 
 #include <sys/types.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <string>
-#include <vector>
-
-// Starts PROGRAM with the command-line ARGUMENTS (none by default), standard input from /dev/null
-// and standard output and error into the file OUTPUT. Its environment is this process's, with
-// each "NAME=value" of VARIABLES put in place of the inherited NAME (of two with one NAME, the
-// later counts). Returns the child's process ID, or -1.
-pid_t StartProgramCopy(const std::string& program, const std::vector<std::string>& variables,
-                       const std::string& output, const std::vector<std::string>& arguments = {});
-
-// True when an open file description holds a lock on the file at PATH. Looks without taking the
-// lock, so it never gets in the way of a copy that is starting.
-bool IsLockHeld(const std::string& path);
 
 // Every wait below on the X server is cut off after this.
 constexpr std::chrono::seconds XWaitLimit{10};
 
 // A private X server for copies on the xcb platform: Xvfb on a display number it picks itself,
 // ended with the object.
-class PrivateXServer {
+class TPrivateXServer {
  public:
-  PrivateXServer();
-  ~PrivateXServer();
-  PrivateXServer(const PrivateXServer&) = delete;
-  PrivateXServer& operator=(const PrivateXServer&) = delete;
+  TPrivateXServer();
+  ~TPrivateXServer();
+  TPrivateXServer(const TPrivateXServer&) = delete;
+  TPrivateXServer& operator=(const TPrivateXServer&) = delete;
 
   // The server's display, as ":N"; empty when it did not start (no Xvfb installed, say).
   const std::string& display() const { return display_; }
@@ -43,12 +32,12 @@ class PrivateXServer {
 // arrive, and asks them to close as a window manager's close box does. It paints the root window
 // in a colour that the program never uses, so a mapped window that still shows that colour has
 // not been painted yet (the program's windows have no background of their own).
-class ScreenWatcher {
+class TScreenWatcher {
  public:
-  explicit ScreenWatcher(const std::string& display);
-  ~ScreenWatcher();
-  ScreenWatcher(const ScreenWatcher&) = delete;
-  ScreenWatcher& operator=(const ScreenWatcher&) = delete;
+  explicit TScreenWatcher(const std::string& display);
+  ~TScreenWatcher();
+  TScreenWatcher(const TScreenWatcher&) = delete;
+  TScreenWatcher& operator=(const TScreenWatcher&) = delete;
 
   bool ready() const { return ready_; }
 

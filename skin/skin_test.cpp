@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "EventLoop.h"
 #include "skindata.h"
 #include "skinframe.h"
+#include "skinlook.h"
 #include "ui_skintestform.h"
 
 namespace {
@@ -128,6 +130,17 @@ class TSkinTest : public QObject {
       QCOMPARE(QRect(mine[i]->mapTo(skinned.form.get(), QPoint()), mine[i]->size()),
                QRect(theirs[i]->mapTo(plain.form.get(), QPoint()), theirs[i]->size()));
       QCOMPARE(mine[i]->font().toString(), theirs[i]->font().toString());
+    }
+  }
+
+  // Every named value of the look reaches the style sheet: a name spelt wrong would be left in it.
+  void styleSheetHasEveryValueFilledIn() {
+    for (const char* name : {"fusion", "windows"}) {
+      const std::unique_ptr<QStyle> base(QStyleFactory::create(QString::fromLatin1(name)));
+      QVERIFY2(base, name);
+      const QString sheet = SkinStyleSheet(*base);
+      QVERIFY2(!sheet.contains(QLatin1Char('@')), qPrintable(sheet));
+      QVERIFY2(sheet.contains(QColor(SkinLook().Accent).name()), name);
     }
   }
 
