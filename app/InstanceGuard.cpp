@@ -225,7 +225,7 @@ TGuardResult AcquireInstanceGuardIn(const std::string& title,
   const int folder = OpenRuntimeFolder(title, environment);
   if (folder < 0) return TGuardResult::grCannotCreate;
   std::vector<std::string> keys = GuardKeys(environment);
-  if (keys.empty()) keys.push_back("");
+  if (keys.empty()) keys.emplace_back();
   std::vector<int> held;
   TGuardResult result = TGuardResult::grHeld;
   for (const std::string& key : keys) {

@@ -261,6 +261,7 @@ int Print(std::string_view text) {
 // Prints the dated names of each CODE: the exit status.
 int RunHistory(const std::vector<TArgument>& codes) {
   std::vector<std::string> bytes;
+  bytes.reserve(codes.size());
   for (const TArgument& code : codes) bytes.push_back(code.bytes);
   cli::TFileSink out(1);
   cli::TFileSink err(2);
@@ -285,9 +286,11 @@ int main(int argc, char** argv) {
 #endif
   const std::vector<TArgument> arguments = CommandLineArguments(argc, argv);
   std::vector<std::string_view> words;
+  words.reserve(arguments.size());
   for (const TArgument& argument : arguments) words.push_back(argument.bytes);
   const cli::TCommandLine command = cli::ParseCommandLine(words);
-  const std::vector<TArgument> operands(arguments.begin() + command.firstOperand, arguments.end());
+  const std::vector<TArgument> operands(
+      arguments.begin() + static_cast<std::ptrdiff_t>(command.firstOperand), arguments.end());
 
   using TAction = cli::TCommandLine::TAction;
   switch (command.action) {

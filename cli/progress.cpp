@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -63,7 +64,7 @@ std::string ProgressLine(std::uint64_t bytesDone, std::uint64_t totalBytes, std:
   if (totalBytes > bytesDone && bytesDone > 0) {
     const double left =
         static_cast<double>(totalBytes - bytesDone) * seconds / static_cast<double>(bytesDone);
-    line += ", " + Duration(static_cast<std::uint64_t>(left + 0.5)) + " left";
+    line += ", " + Duration(static_cast<std::uint64_t>(std::llround(left))) + " left";
   }
   return line;
 }

@@ -71,7 +71,7 @@ std::string_view ViewOf(const std::array<char, N>& chars) noexcept {
 
 void AppendInteger(std::string& out, double wholeNumber) {
   char digits[24];
-  const auto end =
+  auto* const end =
       std::to_chars(digits, digits + sizeof digits, static_cast<long long>(wholeNumber)).ptr;
   out.append(digits, end);
 }

@@ -289,7 +289,9 @@ int main(int argc, char** argv) {
     std::cerr << "usage: embed_region_history HISTORY.tsv UNDATED.tsv EDITIONS.txt OUTPUT.inc\n";
     return 2;
   }
-  constexpr int kHistory = 1, kUndated = 2, kEditions = 3;
+  constexpr int kHistory = 1;
+  constexpr int kUndated = 2;
+  constexpr int kEditions = 3;
   std::optional<std::string> texts[4];
   for (int file : {kHistory, kUndated, kEditions}) {
     texts[file] = embed::ReadWholeFile(argv[file]);

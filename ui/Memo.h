@@ -16,7 +16,7 @@ class QTextCursor;
 
 // The longest line that typing, pasting or dropping may make: twice the longest line the lookup
 // writes (the number field's whole text and a place name).
-inline constexpr qsizetype kMemoLineMaxLength = 2 * kCardNumMaxLength;
+inline constexpr qsizetype kMemoLineMaxLength = qsizetype{2} * kCardNumMaxLength;
 
 // The most code units that typing, pasting or dropping may make the box hold: more than the
 // lookup's longest result (118 lines that each carry the number field's whole text).

@@ -178,8 +178,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 // refused.
 void TForm1::DropIntoEditCardNum(QDropEvent& drop) {
   bool refused = false;
+  // The connection ends below, before refused does.
   const QMetaObject::Connection watch =
-      connect(cardNumRule_, &TCardNumValidator::refused, this, [&refused] { refused = true; });
+      connect(cardNumRule_, &TCardNumValidator::refused, this,
+              [&refused] { refused = true; });           // clazy:exclude=lambda-in-connect
   static_cast<QObject*>(ui->EditCardNum)->event(&drop);  // the field's own handling
   disconnect(watch);
   if (refused) {
