@@ -14,12 +14,13 @@ using namespace std::string_view_literals;
 
 // A three-line table: enough to show a listed code, an unlisted one and a name with Han text.
 const TLineTable kTable{u"110000\t北京市", u"110101\t北京市东城区", u"110105\t北京市朝阳区"};
+const cli::TRegionNames kRegionNames(kTable);
 
 // One record reused for every line, as the tool does, so that nothing of a line leaks into the
 // next.
 cli::TBatchRecord& Judged(std::string_view line) {
   static cli::TBatchRecord record;
-  cli::JudgeLine(line, kTable, record);
+  cli::JudgeLine(line, kRegionNames, record);
   return record;
 }
 

@@ -136,8 +136,8 @@ constexpr TRecordField kFields[] = {
      [](std::string& out, const TBatchRecord& r, TFormat) { out += r.line.substr(0, 6); }},
     {"region", TKind::text, kIfValid,
      [](std::string& out, const TBatchRecord& r, TFormat f) {
-       if (r.regionFound) {
-         AppendText(out, r.region, f);
+       if (r.region) {
+         AppendText(out, *r.region, f);
        } else if (f == TFormat::json) {
          out += "null"sv;
        }
