@@ -18,8 +18,8 @@ struct TBatchRecord {
   std::u16string text;        // the line as UTF-16 text, when it is text
   bool valid = false;         // the line is a well-formed identity number
   ascidnum::TIDNumInfo info;  // its fields, when valid
-  std::optional<std::string_view> region;  // when valid: the table's UTF-8 place name of its code
-  lookup::TRegionHistory regionHistory;    // when valid (only then set): the code at birth and now
+  const TRegionName* region = nullptr;   // when valid: the table's place name of its code, if any
+  lookup::TRegionHistory regionHistory;  // when valid (only then set): the code at birth and now
   std::string_view
       reason;  // when not valid: "encoding", "length", "characters", "date" or "checksum"
   char expectedCheck = 0;  // when the reason is "checksum": the check character that would be right
