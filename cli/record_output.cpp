@@ -191,20 +191,28 @@ class TJsonWriter {
  public:
   explicit TJsonWriter(std::string& out) noexcept : pieces_(out) {}
 
+  // Bytes that may hold any character.
   void Text(TField field, std::string_view bytes) {
     Start(field);
     AppendJsonString(pieces_.Flushed(), bytes);
   }
+  // ASCII letters, digits and signs, which a string holds as they stand.
   void Token(TField field, std::string_view token) {
     Start(field);
-    Quoted(token);
+    pieces_.Add('"');
+    pieces_.Add(token);
+    pieces_.Add('"');
   }
+  // A number, true or false.
   void Literal(TField field, std::string_view literal) {
     Start(field);
     pieces_.Add(literal);
   }
+  // A value that is missing.
   void Null(TField field) { Literal(field, "null"); }
+  // A name of the 1998 table, escaped already.
   void Region(TField field, const TRegionName& name) { Literal(field, name.json); }
+  // A name of the region history, which holds nothing that JSON escapes.
   void PlaceName(TField field, const regionhistory::TPlaceName& name) {
     Start(field);
     pieces_.Add('"');
@@ -219,32 +227,33 @@ class TJsonWriter {
 
  private:
   void Start(TField field) { pieces_.Add(kJsonMemberStarts[IndexOf(field)]); }
-  void Quoted(std::string_view token) {
-    pieces_.Add('"');
-    pieces_.Add(token);
-    pieces_.Add('"');
-  }
 
   TPieces pieces_;
 };
 
 // Writes fields as the cells of one TSV line: a TAB before each cell but the text's, and an
-// empty cell for every field not written and for a value that is missing.
+// empty cell for every field not written and for a value that is missing. Its calls are those of
+// TJsonWriter, for the fields in their order.
 class TTsvWriter {
  public:
   explicit TTsvWriter(std::string& out) noexcept : pieces_(out) {}
 
+  // Bytes that may hold any character, escaped so that they cannot split the line.
   void Text(TField field, std::string_view bytes) {
     MoveTo(field);
     AppendTsvCell(pieces_.Flushed(), bytes);
   }
+  // A token or a literal, as it stands.
   void Token(TField field, std::string_view token) {
     MoveTo(field);
     pieces_.Add(token);
   }
   void Literal(TField field, std::string_view literal) { Token(field, literal); }
+  // A value that is missing: an empty cell.
   void Null(TField field) { MoveTo(field); }
+  // A name of the 1998 table, escaped already.
   void Region(TField field, const TRegionName& name) { Token(field, name.tsv); }
+  // A name of the region history, which holds nothing that a cell escapes.
   void PlaceName(TField field, const regionhistory::TPlaceName& name) {
     MoveTo(field);
     for (std::size_t i = 0; i < name.partCount; ++i) pieces_.Add(name.parts[i]);
@@ -257,7 +266,8 @@ class TTsvWriter {
   }
 
  private:
-  // Starts the cell of field, after the empty cells of the fields between.
+  // Starts the cell of field, after the empty cells of the fields between; field must come after
+  // the field written last.
   void MoveTo(TField field) {
     constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
     static_assert(kTabs.size() >= kFieldCount);
