@@ -40,7 +40,7 @@ void JudgeLine(std::string_view line, const TRegionNames& regionNames, TBatchRec
   record.line = line;
   record.error.clear();
   record.valid = false;
-  record.region = nullptr;
+  record.region.reset();
   record.reason = {};
   record.expectedCheck = 0;
   const std::size_t errorAt = unicode::DecodeUtf8(line, record.text);

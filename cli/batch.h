@@ -18,7 +18,7 @@ struct TBatchRecord {
   std::u16string text;        // the line as UTF-16 text, when it is text
   bool valid = false;         // the line is a well-formed identity number
   ascidnum::TIDNumInfo info;  // its fields, when valid
-  const TRegionName* region = nullptr;   // when valid: the table's place name of its code, if any
+  std::optional<TRegionName> region;     // when valid: the table's place name of its code, if any
   lookup::TRegionHistory regionHistory;  // when valid (only then set): the code at birth and now
   std::string_view
       reason;  // when not valid: "encoding", "length", "characters", "date" or "checksum"

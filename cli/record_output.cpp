@@ -210,8 +210,14 @@ class TJsonWriter {
   }
   // A value that is missing.
   void Null(TField field) { Literal(field, "null"); }
-  // A name of the 1998 table, escaped already.
-  void Region(TField field, const TRegionName& name) { Literal(field, name.json); }
+  // A name of the 1998 table.
+  void Region(TField field, const TRegionName& name) {
+    if (name.plain) {
+      Token(field, name.utf8);
+    } else {
+      Text(field, name.utf8);
+    }
+  }
   // A name of the region history, which holds nothing that JSON escapes.
   void PlaceName(TField field, const regionhistory::TPlaceName& name) {
     Start(field);
@@ -251,8 +257,14 @@ class TTsvWriter {
   void Literal(TField field, std::string_view literal) { Token(field, literal); }
   // A value that is missing: an empty cell.
   void Null(TField field) { MoveTo(field); }
-  // A name of the 1998 table, escaped already.
-  void Region(TField field, const TRegionName& name) { Token(field, name.tsv); }
+  // A name of the 1998 table.
+  void Region(TField field, const TRegionName& name) {
+    if (name.plain) {
+      Token(field, name.utf8);
+    } else {
+      Text(field, name.utf8);
+    }
+  }
   // A name of the region history, which holds nothing that a cell escapes.
   void PlaceName(TField field, const regionhistory::TPlaceName& name) {
     MoveTo(field);

@@ -1,7 +1,7 @@
 #include "region_names.h"
 
 #include <algorithm>
-#include <optional>
+#include <tuple>
 
 #include "escape.h"
 #include "history_lookup.h"
@@ -17,47 +17,44 @@ std::optional<std::uint32_t> SixDigitCodeOf(std::u16string_view line) noexcept {
   return lookup::RegionCodeValue(line.substr(0, 6));
 }
 
+// True when neither output form escapes a byte of the UTF-8 name.
+bool IsPlain(std::string_view name) {
+  std::string escaped;
+  AppendJsonStringPiece(escaped, name);
+  if (escaped != name) return false;
+  escaped.clear();
+  AppendTsvCell(escaped, name);
+  return escaped == name;
+}
+
 }  // namespace
 
 TRegionNames::TRegionNames(const lookup::TLineHolder& table) {
-  // Where each name's forms start and end in names_, which grows meanwhile; the views come after.
-  struct TPlacing {
-    std::uint32_t code;
-    std::size_t jsonStart, tsvStart, tsvEnd;
-  };
-  std::vector<TPlacing> placings;
-  std::string utf8;
   const std::size_t lineCount = table.LineCount();
+  entries_.reserve(lineCount);
   for (std::size_t i = 0; i < lineCount; ++i) {
     const std::u16string_view line = table.LineAt(i);
     const auto code = SixDigitCodeOf(line);
     if (!code) continue;
-    utf8.clear();
-    unicode::AppendUtf8(utf8, line.substr(std::min<std::size_t>(7, line.size())));
-    const std::size_t jsonStart = names_.size();
-    AppendJsonString(names_, utf8);
-    const std::size_t tsvStart = names_.size();
-    AppendTsvCell(names_, utf8);
-    placings.push_back({*code, jsonStart, tsvStart, names_.size()});
+    const std::size_t nameStart = names_.size();
+    unicode::AppendUtf8(names_, line.substr(std::min<std::size_t>(7, line.size())));
+    const std::string_view name = std::string_view(names_).substr(nameStart);
+    entries_.push_back({*code, static_cast<std::uint32_t>(nameStart),
+                        static_cast<std::uint32_t>(name.size()), IsPlain(name)});
   }
-  entries_.reserve(placings.size());
-  const auto view = [this](std::size_t start, std::size_t end) {
-    return std::string_view(names_).substr(start, end - start);
-  };
-  for (const TPlacing& p : placings) {
-    entries_.push_back({p.code, {view(p.jsonStart, p.tsvStart), view(p.tsvStart, p.tsvEnd)}});
-  }
-  // Kept in table order among equal codes, though an ordered table has none.
-  std::stable_sort(entries_.begin(), entries_.end(),
-                   [](const TEntry& a, const TEntry& b) { return a.code < b.code; });
+  // By code, and in table order among equal codes, though an ordered table has none.
+  std::sort(entries_.begin(), entries_.end(), [](const TEntry& a, const TEntry& b) {
+    return std::tie(a.code, a.nameStart) < std::tie(b.code, b.nameStart);
+  });
 }
 
-const TRegionName* TRegionNames::NameOf(std::uint32_t code) const noexcept {
+std::optional<TRegionName> TRegionNames::NameOf(std::uint32_t code) const noexcept {
   const auto entry = std::lower_bound(
       entries_.begin(), entries_.end(), code,
       [](const TEntry& candidate, std::uint32_t wanted) { return candidate.code < wanted; });
-  if (entry == entries_.end() || entry->code != code) return nullptr;
-  return &entry->name;
+  if (entry == entries_.end() || entry->code != code) return std::nullopt;
+  return TRegionName{std::string_view(names_).substr(entry->nameStart, entry->nameLength),
+                     entry->plain};
 }
 
 }  // namespace cli

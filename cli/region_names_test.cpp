@@ -29,9 +29,14 @@ std::optional<TForms> FormsByTheLookup(std::u16string_view code, const lookup::T
 }
 
 std::optional<TForms> FormsByTheIndex(std::u16string_view code, const cli::TRegionNames& names) {
-  const cli::TRegionName* name = names.NameOf(*lookup::RegionCodeValue(code));
-  if (name == nullptr) return std::nullopt;
-  return TForms{std::string(name->json), std::string(name->tsv)};
+  const auto name = names.NameOf(*lookup::RegionCodeValue(code));
+  if (!name) return std::nullopt;
+  // A plain name is written as it stands.
+  if (name->plain) return TForms{"\"" + std::string(name->utf8) + "\"", std::string(name->utf8)};
+  TForms forms;
+  cli::AppendJsonString(forms.json, name->utf8);
+  cli::AppendTsvCell(forms.tsv, name->utf8);
+  return forms;
 }
 
 TEST(RegionNames, FindEveryCodeOfTheBuiltInTableAsTheLookupDoes) {
