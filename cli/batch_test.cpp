@@ -149,6 +149,21 @@ TEST(BatchRecord, RegionAsAtTheBirthAndNow) {
   }
 }
 
+// A name of the table that holds what the escapers change is escaped; the built-in table has none.
+TEST(BatchRecord, RegionNamesAreEscapedWhereTheyNeedIt) {
+  const TLineTable table{u"110101\t北\"京\\\t\u0001\u0085"};
+  const cli::TRegionNames regionNames(table);
+  cli::TBatchRecord record;
+  cli::JudgeLine("110101000101120", regionNames, record);
+  std::string json;
+  cli::AppendJsonRecord(json, record);
+  EXPECT_NE(json.find(R"("region":"北\"京\\\t\u0001\u0085",)"), std::string::npos) << json;
+  std::string tsv;
+  cli::AppendTsvRecord(tsv, record);
+  EXPECT_NE(tsv.find("\t110101\t北\"京\\\\\\t\\x01\\xC2\\x85\t1900-01-01\t"), std::string::npos)
+      << tsv;
+}
+
 TEST(BatchRecord, TsvLinesHaveTheHeadersColumnCount) {
   const auto columnsOf = [](std::string_view line) {
     return std::count(line.begin(), line.end(), '\t') + 1;
