@@ -36,12 +36,11 @@ std::pair<int, int> BirthYearAndMonth(std::u16string_view number) noexcept {
 
 }  // namespace
 
-void JudgeLine(std::string_view line, const lookup::TLineHolder& table, TBatchRecord& record) {
+void JudgeLine(std::string_view line, const TRegionNames& regionNames, TBatchRecord& record) {
   record.line = line;
   record.error.clear();
   record.valid = false;
-  record.regionFound = false;
-  record.region.clear();
+  record.region.reset();
   record.reason = {};
   record.expectedCheck = 0;
   const std::size_t errorAt = unicode::DecodeUtf8(line, record.text);
@@ -61,12 +60,9 @@ void JudgeLine(std::string_view line, const lookup::TLineHolder& table, TBatchRe
     }
     return;
   }
-  if (const auto name = lookup::RegionNameOf(record.info.RegionCode, table)) {
-    record.regionFound = true;
-    unicode::AppendUtf8(record.region, *name);
-  }
   // A valid number's first six characters are digits.
   const std::uint32_t code = *lookup::RegionCodeValue(record.info.RegionCode);
+  record.region = regionNames.NameOf(code);
   const auto [year, month] = BirthYearAndMonth(record.text);
   record.regionHistory = lookup::RegionHistoryOf(code, year, month);
 }

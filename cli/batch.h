@@ -7,7 +7,7 @@
 
 #include "ascidnum.h"
 #include "history_lookup.h"
-#include "lookup.h"
+#include "region_names.h"
 
 namespace cli {
 
@@ -18,8 +18,7 @@ struct TBatchRecord {
   std::u16string text;        // the line as UTF-16 text, when it is text
   bool valid = false;         // the line is a well-formed identity number
   ascidnum::TIDNumInfo info;  // its fields, when valid
-  bool regionFound = false;   // when valid: the table has its region code
-  std::string region;         // then the UTF-8 place name of that code
+  std::optional<TRegionName> region;     // when valid: the table's place name of its code, if any
   lookup::TRegionHistory regionHistory;  // when valid (only then set): the code at birth and now
   std::string_view
       reason;  // when not valid: "encoding", "length", "characters", "date" or "checksum"
@@ -28,11 +27,11 @@ struct TBatchRecord {
 
 // Judges one line into record, overwriting it but keeping its storage for the next line: decodes
 // the line as UTF-8 and, when it is text, runs the parser on it and looks the region code up in
-// table and, as at the birth month and now, in the region history. After
-// JudgeLine("110101194912310024", table, record), record.valid == true. An invalid line gets the
-// reason of the first test it fails, in this order: encoding (not UTF-8), then the parser's own
+// the table's names and, as at the birth month and now, in the region history. After
+// JudgeLine("110101194912310024", regionNames, record), record.valid == true. An invalid line gets
+// the reason of the first test it fails, in this order: encoding (not UTF-8), then the parser's own
 // order: length, characters, date, checksum.
-void JudgeLine(std::string_view line, const lookup::TLineHolder& table, TBatchRecord& record);
+void JudgeLine(std::string_view line, const TRegionNames& regionNames, TBatchRecord& record);
 
 // The reasons whose names the record of a long line needs as well.
 inline constexpr std::string_view kReasonEncoding = "encoding";

@@ -20,7 +20,7 @@ constexpr std::size_t kLongLineSlice = std::size_t{64} << 10;
 TBatchRun::TBatchRun(const TBatchOptions& options, const lookup::TLineHolder& table, TSink& out,
                      TSink& err)
     : options_(options),
-      table_(table),
+      regionNames_(table),
       messages_(err),
       out_(out, messages_, options.outputChunk),
       started_(std::chrono::steady_clock::now()),
@@ -46,7 +46,7 @@ void TBatchRun::SayInputFault(const std::string& message) {
 
 void TBatchRun::WriteRecord(std::string_view line, const std::string& name,
                             std::size_t lineNumber) {
-  JudgeLine(line, table_, record_);
+  JudgeLine(line, regionNames_, record_);
   if (options_.json) {
     AppendJsonRecord(out_.Buffer(), record_);
   } else {

@@ -52,7 +52,7 @@ class TBatchRun {
   void ShowProgressWhenDue(std::uint64_t bytesRead);
 
   TBatchOptions options_;
-  const lookup::TLineHolder& table_;
+  TRegionNames regionNames_;
   TMessages messages_;
   TBufferedOutput out_;
   TBatchRecord record_;

@@ -87,7 +87,7 @@ TEST(BatchRun, ALineOfManyBuffersGivesTheRecordOfTheWholeLine) {
   while (line.size() < 700'000) line += "中\x01\xFF" + std::string(line.size() % 7, 'a');
   for (const bool json : {true, false}) {
     cli::TBatchRecord record;
-    cli::JudgeLine(line, kTable, record);
+    cli::JudgeLine(line, cli::TRegionNames(kTable), record);
     std::string expected = json ? "" : std::string(cli::TsvHeader());
     if (json) {
       cli::AppendJsonRecord(expected, record);

@@ -14,12 +14,13 @@ using namespace std::string_view_literals;
 
 // A three-line table: enough to show a listed code, an unlisted one and a name with Han text.
 const TLineTable kTable{u"110000\t北京市", u"110101\t北京市东城区", u"110105\t北京市朝阳区"};
+const cli::TRegionNames kRegionNames(kTable);
 
 // One record reused for every line, as the tool does, so that nothing of a line leaks into the
 // next.
 cli::TBatchRecord& Judged(std::string_view line) {
   static cli::TBatchRecord record;
-  cli::JudgeLine(line, kTable, record);
+  cli::JudgeLine(line, kRegionNames, record);
   return record;
 }
 
@@ -146,6 +147,21 @@ TEST(BatchRecord, RegionAsAtTheBirthAndNow) {
     const std::string tsv = TsvOf(c.number);
     EXPECT_NE(tsv.find("\t" + std::string(c.cells) + "\n"), std::string::npos) << tsv;
   }
+}
+
+// A name of the table that holds what the escapers change is escaped; the built-in table has none.
+TEST(BatchRecord, RegionNamesAreEscapedWhereTheyNeedIt) {
+  const TLineTable table{u"110101\t北\"京\\\t\u0001\u0085"};
+  const cli::TRegionNames regionNames(table);
+  cli::TBatchRecord record;
+  cli::JudgeLine("110101000101120", regionNames, record);
+  std::string json;
+  cli::AppendJsonRecord(json, record);
+  EXPECT_NE(json.find(R"("region":"北\"京\\\t\u0001\u0085",)"), std::string::npos) << json;
+  std::string tsv;
+  cli::AppendTsvRecord(tsv, record);
+  EXPECT_NE(tsv.find("\t110101\t北\"京\\\\\\t\\x01\\xC2\\x85\t1900-01-01\t"), std::string::npos)
+      << tsv;
 }
 
 TEST(BatchRecord, TsvLinesHaveTheHeadersColumnCount) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "escape.h"
 #include "utf8.h"
@@ -11,31 +14,6 @@ namespace cli {
 namespace {
 
 using namespace std::string_view_literals;
-
-enum class TFormat { json, tsv };
-
-// Appends bytes that may hold any character: as a JSON string, or as a TSV cell.
-void AppendText(std::string& out, std::string_view bytes, TFormat format) {
-  if (format == TFormat::json) {
-    AppendJsonString(out, bytes);
-  } else {
-    AppendTsvCell(out, bytes);
-  }
-}
-
-// Appends a value of the region history that holds no character JSON or TSV escapes (the
-// embedder refuses control characters, quotes and backslashes in names): appendValue(out) writes
-// it as it stands, quoted in JSON; when there is none, JSON's null or an empty TSV cell.
-template <class AppendValue>
-void AppendPlainOrNull(std::string& out, bool present, TFormat format, AppendValue appendValue) {
-  if (!present) {
-    if (format == TFormat::json) out += "null"sv;
-    return;
-  }
-  if (format == TFormat::json) out += '"';
-  appendValue(out);
-  if (format == TFormat::json) out += '"';
-}
 
 // The birth date of a valid number as YYYY-MM-DD, read from its digits; 15-character numbers are
 // of the 1900s. BirthDate("000000000228123") holds "1900-02-28".
@@ -69,11 +47,23 @@ std::string_view ViewOf(const std::array<char, N>& chars) noexcept {
   return std::string_view(chars.data(), N);
 }
 
-void AppendInteger(std::string& out, double wholeNumber) {
-  char digits[24];
-  auto* const end =
-      std::to_chars(digits, digits + sizeof digits, static_cast<long long>(wholeNumber)).ptr;
-  out.append(digits, end);
+// The decimal digits of a whole number, with a minus sign when it is negative.
+struct TIntegerDigits {
+  std::array<char, 24> chars;
+  std::size_t size;
+};
+TIntegerDigits IntegerDigits(double wholeNumber) noexcept {
+  TIntegerDigits digits{};
+  const char* const end =
+      std::to_chars(digits.chars.data(), digits.chars.data() + digits.chars.size(),
+                    static_cast<long long>(wholeNumber))
+          .ptr;
+  digits.size = static_cast<std::size_t>(end - digits.chars.data());
+  return digits;
+}
+
+std::string_view ViewOf(const TIntegerDigits& digits) noexcept {
+  return {digits.chars.data(), digits.size};
 }
 
 std::string_view TypeName(ascidnum::TIDNumType type) noexcept {
@@ -88,141 +78,279 @@ std::string_view ChecksumName(ascidnum::TChecksumRst checksum) noexcept {
   return checksum == ascidnum::TChecksumRst::csChecksumCorrect ? "correct" : "none";
 }
 
-// When a field applies to a record: one bit for each condition a record may meet.
-enum TCondition : unsigned {
-  kAlways = 1u << 0,
-  kIfValid = 1u << 1,
-  kIfInvalid = 1u << 2,
-  kIfFifteenCharacters = 1u << 3,  // valid, and of 15 characters
-  kIfError = 1u << 4,
-  kIfExpectedCheck = 1u << 5,
+// The record's fields in their order: the TSV columns and the JSON members.
+enum class TField : std::size_t {
+  text,
+  valid,
+  type,
+  regionCode,
+  region,
+  birthDate,
+  birthDay,
+  sex,
+  checksum,
+  upgraded,
+  error,
+  reason,
+  expectedCheck,
+  regionAtBirth,
+  regionDated,
+  regionNow,
 };
 
-// The conditions the record meets, as TCondition bits.
-unsigned ConditionsMet(const TBatchRecord& record) noexcept {
-  unsigned met = kAlways | (record.valid ? kIfValid : kIfInvalid);
-  if (record.valid && record.info.IDNumType == ascidnum::TIDNumType::idnum15) {
-    met |= kIfFifteenCharacters;
-  }
-  if (!record.error.empty()) met |= kIfError;
-  if (record.expectedCheck != 0) met |= kIfExpectedCheck;
-  return met;
-}
+// The position of field among the fields, from 0.
+constexpr std::size_t IndexOf(TField field) noexcept { return static_cast<std::size_t>(field); }
 
-// What a field's value is: text, which the field escapes itself for the format; a token of plain
-// ASCII letters, digits and signs, which JSON quotes; or a JSON literal (a number, true, false).
-enum class TKind { text, token, literal };
-
-// One field of the record: its name, the kind of its value, when it applies, and how its value is
-// written.
-struct TRecordField {
+// A field and its name: the TSV column's and the JSON member's.
+struct TFieldName {
+  TField field;
   std::string_view name;
-  TKind kind;
-  TCondition appliesWhen;
-  void (*append)(std::string& out, const TBatchRecord& record, TFormat format);
 };
 
-// The fields in their order. The first, the text, applies to every record.
-constexpr TRecordField kFields[] = {
-    {"text", TKind::text, kAlways,
-     [](std::string& out, const TBatchRecord& r, TFormat f) { AppendText(out, r.line, f); }},
-    {"valid", TKind::literal, kAlways,
-     [](std::string& out, const TBatchRecord& r, TFormat) {
-       out += r.valid ? "true"sv : "false"sv;
-     }},
-    {"type", TKind::token, kIfValid,
-     [](std::string& out, const TBatchRecord& r, TFormat) { out += TypeName(r.info.IDNumType); }},
-    {"region_code", TKind::token, kIfValid,
-     [](std::string& out, const TBatchRecord& r, TFormat) { out += r.line.substr(0, 6); }},
-    {"region", TKind::text, kIfValid,
-     [](std::string& out, const TBatchRecord& r, TFormat f) {
-       if (r.regionFound) {
-         AppendText(out, r.region, f);
-       } else if (f == TFormat::json) {
-         out += "null"sv;
-       }
-     }},
-    {"birth_date", TKind::token, kIfValid,
-     [](std::string& out, const TBatchRecord& r, TFormat) { out += ViewOf(BirthDate(r.line)); }},
-    {"birth_day", TKind::literal, kIfValid,
-     [](std::string& out, const TBatchRecord& r, TFormat) { AppendInteger(out, r.info.BirthDay); }},
-    {"sex", TKind::token, kIfValid,
-     [](std::string& out, const TBatchRecord& r, TFormat) { out += SexName(r.info.Sex); }},
-    {"checksum", TKind::token, kIfValid,
-     [](std::string& out, const TBatchRecord& r, TFormat) {
-       out += ChecksumName(r.info.ChecksumRst);
-     }},
-    {"upgraded", TKind::token, kIfFifteenCharacters,
-     [](std::string& out, const TBatchRecord& r, TFormat) { out += ViewOf(Upgraded(r.text)); }},
-    {"error", TKind::text, kIfError,
-     [](std::string& out, const TBatchRecord& r, TFormat f) { AppendText(out, r.error, f); }},
-    {"reason", TKind::token, kIfInvalid,
-     [](std::string& out, const TBatchRecord& r, TFormat) { out += r.reason; }},
-    {"expected_check", TKind::token, kIfExpectedCheck,
-     [](std::string& out, const TBatchRecord& r, TFormat) { out += r.expectedCheck; }},
-    {"region_at_birth", TKind::text, kIfValid,
-     [](std::string& out, const TBatchRecord& r, TFormat f) {
-       const auto& atBirth = r.regionHistory.atBirth;
-       AppendPlainOrNull(out, atBirth.has_value(), f,
-                         [&](std::string& o) { regionhistory::AppendPlaceName(o, atBirth->name); });
-     }},
-    {"region_dated", TKind::text, kIfValid,
-     [](std::string& out, const TBatchRecord& r, TFormat f) {
-       const auto& atBirth = r.regionHistory.atBirth;
-       AppendPlainOrNull(out, atBirth.has_value(), f,
-                         [&](std::string& o) { o += lookup::DatedName(atBirth->dated); });
-     }},
-    {"region_now", TKind::text, kIfValid,
-     [](std::string& out, const TBatchRecord& r, TFormat f) {
-       const auto& now = r.regionHistory.now;
-       AppendPlainOrNull(out, now.has_value(), f,
-                         [&](std::string& o) { regionhistory::AppendPlaceName(o, *now); });
-     }},
+// The fields in their order, each with its name.
+constexpr TFieldName kFields[] = {
+    {TField::text, "text"},
+    {TField::valid, "valid"},
+    {TField::type, "type"},
+    {TField::regionCode, "region_code"},
+    {TField::region, "region"},
+    {TField::birthDate, "birth_date"},
+    {TField::birthDay, "birth_day"},
+    {TField::sex, "sex"},
+    {TField::checksum, "checksum"},
+    {TField::upgraded, "upgraded"},
+    {TField::error, "error"},
+    {TField::reason, "reason"},
+    {TField::expectedCheck, "expected_check"},
+    {TField::regionAtBirth, "region_at_birth"},
+    {TField::regionDated, "region_dated"},
+    {TField::regionNow, "region_now"},
 };
+constexpr std::size_t kFieldCount = std::size(kFields);
 
-// What starts each field's JSON member: a comma (but before the text), the quoted name, a colon,
-// and the opening quote of a token. Made once, so that a member's start is one append.
+// True when every field of kFields stands at the index of its TField, the last one included, so
+// that a field's name and member start are found by its index.
+constexpr bool EachFieldAtItsIndex() noexcept {
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    if (IndexOf(kFields[i].field) != i) return false;
+  }
+  return IndexOf(TField::regionNow) + 1 == kFieldCount;
+}
+static_assert(EachFieldAtItsIndex());
+
+// What starts each field's JSON member: "{" or a comma, the quoted name and a colon. Made once,
+// so that a member's start is one piece.
 const std::vector<std::string> kJsonMemberStarts = [] {
   std::vector<std::string> starts;
-  for (const TRecordField& field : kFields) {
-    starts.push_back((starts.empty() ? "\"" : ",\"") + std::string(field.name) +
-                     "\":" + (field.kind == TKind::token ? "\"" : ""));
+  for (const TFieldName& field : kFields) {
+    starts.push_back((starts.empty() ? "{\"" : ",\"") + std::string(field.name) + "\":");
   }
   return starts;
 }();
 
-// Appends the fields of the record from the one at index first on, and the record's end: JSON
-// members and "}", or TSV cells (a TAB before each but the text); then an LF.
-template <TFormat format>
-void AppendFieldsFrom(std::string& out, const TBatchRecord& record, std::size_t first) {
-  const unsigned met = ConditionsMet(record);
-  for (std::size_t i = first; i < std::size(kFields); ++i) {
-    const TRecordField& field = kFields[i];
-    const bool applies = (field.appliesWhen & met) != 0;
-    if constexpr (format == TFormat::tsv) {
-      if (i > 0) out += '\t';
-      if (applies) field.append(out, record, format);
-    } else if (applies) {
-      out += kJsonMemberStarts[i];
-      field.append(out, record, format);
-      if (field.kind == TKind::token) out += '"';
+// Collects the short pieces of a record and appends them to out at once: std::string's append is
+// a call into the library for each piece, and a record has some thirty of them.
+class TPieces {
+ public:
+  explicit TPieces(std::string& out) noexcept : out_(out) {}
+
+  void Add(std::string_view piece) {
+    if (piece.size() > sizeof buffer_ - size_) {
+      Flush();
+      if (piece.size() > sizeof buffer_) {
+        out_ += piece;
+        return;
+      }
+    }
+    std::memcpy(buffer_ + size_, piece.data(), piece.size());
+    size_ += piece.size();
+  }
+  void Add(char c) { Add(std::string_view(&c, 1)); }
+
+  // Appends the pieces so far to out.
+  void Flush() {
+    out_.append(buffer_, size_);
+    size_ = 0;
+  }
+
+  // out with every piece so far appended, for what other code appends.
+  std::string& Flushed() {
+    Flush();
+    return out_;
+  }
+
+ private:
+  std::string& out_;
+  char buffer_[256];
+  std::size_t size_ = 0;
+};
+
+// Writes fields as the members of one JSON object: text as escaped strings, tokens quoted,
+// literals as they stand, and null for a value that is missing.
+class TJsonWriter {
+ public:
+  explicit TJsonWriter(std::string& out) noexcept : pieces_(out) {}
+
+  // Bytes that may hold any character.
+  void Text(TField field, std::string_view bytes) {
+    Start(field);
+    AppendJsonString(pieces_.Flushed(), bytes);
+  }
+  // ASCII letters, digits and signs, which a string holds as they stand.
+  void Token(TField field, std::string_view token) {
+    Start(field);
+    pieces_.Add('"');
+    pieces_.Add(token);
+    pieces_.Add('"');
+  }
+  // A number, true or false.
+  void Literal(TField field, std::string_view literal) {
+    Start(field);
+    pieces_.Add(literal);
+  }
+  // A value that is missing.
+  void Null(TField field) { Literal(field, "null"); }
+  // A name of the 1998 table.
+  void Region(TField field, const TRegionName& name) {
+    if (name.plain) {
+      Token(field, name.utf8);
+    } else {
+      Text(field, name.utf8);
     }
   }
-  out += format == TFormat::json ? "}\n"sv : "\n"sv;
+  // A name of the region history, which holds nothing that JSON escapes.
+  void PlaceName(TField field, const regionhistory::TPlaceName& name) {
+    Start(field);
+    pieces_.Add('"');
+    for (std::size_t i = 0; i < name.partCount; ++i) pieces_.Add(name.parts[i]);
+    pieces_.Add('"');
+  }
+  // Ends the object and its line.
+  void End() {
+    pieces_.Add("}\n"sv);
+    pieces_.Flush();
+  }
+
+ private:
+  void Start(TField field) { pieces_.Add(kJsonMemberStarts[IndexOf(field)]); }
+
+  TPieces pieces_;
+};
+
+// Writes fields as the cells of one TSV line: a TAB before each cell but the text's, and an
+// empty cell for every field not written and for a value that is missing. Its calls are those of
+// TJsonWriter, for the fields in their order.
+class TTsvWriter {
+ public:
+  explicit TTsvWriter(std::string& out) noexcept : pieces_(out) {}
+
+  // Bytes that may hold any character, escaped so that they cannot split the line.
+  void Text(TField field, std::string_view bytes) {
+    MoveTo(field);
+    AppendTsvCell(pieces_.Flushed(), bytes);
+  }
+  // A token or a literal, as it stands.
+  void Token(TField field, std::string_view token) {
+    MoveTo(field);
+    pieces_.Add(token);
+  }
+  void Literal(TField field, std::string_view literal) { Token(field, literal); }
+  // A value that is missing: an empty cell.
+  void Null(TField field) { MoveTo(field); }
+  // A name of the 1998 table.
+  void Region(TField field, const TRegionName& name) {
+    if (name.plain) {
+      Token(field, name.utf8);
+    } else {
+      Text(field, name.utf8);
+    }
+  }
+  // A name of the region history, which holds nothing that a cell escapes.
+  void PlaceName(TField field, const regionhistory::TPlaceName& name) {
+    MoveTo(field);
+    for (std::size_t i = 0; i < name.partCount; ++i) pieces_.Add(name.parts[i]);
+  }
+  // Ends the line, with the empty cells of the fields after the last one written.
+  void End() {
+    MoveTo(TField::regionNow);
+    pieces_.Add('\n');
+    pieces_.Flush();
+  }
+
+ private:
+  // Starts the cell of field, after the empty cells of the fields between; field must come after
+  // the field written last.
+  void MoveTo(TField field) {
+    constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    static_assert(kTabs.size() >= kFieldCount);
+    pieces_.Add(kTabs.substr(0, IndexOf(field) - cell_));
+    cell_ = IndexOf(field);
+  }
+
+  TPieces pieces_;
+  std::size_t cell_ = 0;  // the field whose cell was begun last: the text's, at first
+};
+
+// Writes the fields of the record after its text, in their order, through writer (JSON or TSV):
+// which fields a record has and what they hold, for both forms.
+template <class TWriter>
+void WriteFieldsAfterText(TWriter& writer, const TBatchRecord& record) {
+  const ascidnum::TIDNumInfo& info = record.info;
+  writer.Literal(TField::valid, record.valid ? "true"sv : "false"sv);
+  if (record.valid) {
+    writer.Token(TField::type, TypeName(info.IDNumType));
+    writer.Token(TField::regionCode, record.line.substr(0, 6));
+    if (record.region) {
+      writer.Region(TField::region, *record.region);
+    } else {
+      writer.Null(TField::region);
+    }
+    writer.Token(TField::birthDate, ViewOf(BirthDate(record.line)));
+    writer.Literal(TField::birthDay, ViewOf(IntegerDigits(info.BirthDay)));
+    writer.Token(TField::sex, SexName(info.Sex));
+    writer.Token(TField::checksum, ChecksumName(info.ChecksumRst));
+    if (info.IDNumType == ascidnum::TIDNumType::idnum15) {
+      writer.Token(TField::upgraded, ViewOf(Upgraded(record.text)));
+    }
+  }
+  if (!record.error.empty()) writer.Text(TField::error, record.error);
+  if (!record.valid) {
+    writer.Token(TField::reason, record.reason);
+    if (record.expectedCheck != 0) {
+      writer.Token(TField::expectedCheck, std::string_view(&record.expectedCheck, 1));
+    }
+  }
+  if (record.valid) {
+    // The history's names and labels hold nothing that JSON or TSV escapes.
+    const lookup::TRegionHistory& history = record.regionHistory;
+    if (history.atBirth) {
+      writer.PlaceName(TField::regionAtBirth, history.atBirth->name);
+      writer.Token(TField::regionDated, lookup::DatedName(history.atBirth->dated));
+    } else {
+      writer.Null(TField::regionAtBirth);
+      writer.Null(TField::regionDated);
+    }
+    if (history.now) {
+      writer.PlaceName(TField::regionNow, *history.now);
+    } else {
+      writer.Null(TField::regionNow);
+    }
+  }
+  writer.End();
 }
 
 }  // namespace
 
 std::vector<std::string_view> RecordFieldNames() {
   std::vector<std::string_view> names;
-  for (const TRecordField& field : kFields) names.push_back(field.name);
+  for (const TFieldName& field : kFields) names.push_back(field.name);
   return names;
 }
 
 std::string_view TsvHeader() noexcept {
   static const std::string header = [] {
     std::string line;
-    for (const TRecordField& field : kFields) {
+    for (const TFieldName& field : kFields) {
       if (!line.empty()) line += '\t';
       line += field.name;
     }
@@ -232,12 +360,15 @@ std::string_view TsvHeader() noexcept {
 }
 
 void AppendJsonRecord(std::string& out, const TBatchRecord& record) {
-  out += '{';
-  AppendFieldsFrom<TFormat::json>(out, record, 0);
+  TJsonWriter writer(out);
+  writer.Text(TField::text, record.line);
+  WriteFieldsAfterText(writer, record);
 }
 
 void AppendTsvRecord(std::string& out, const TBatchRecord& record) {
-  AppendFieldsFrom<TFormat::tsv>(out, record, 0);
+  TTsvWriter writer(out);
+  writer.Text(TField::text, record.line);
+  WriteFieldsAfterText(writer, record);
 }
 
 void TLongLineRecord::Begin(std::string& out, bool json) {
@@ -265,11 +396,13 @@ void TLongLineRecord::End(std::string& out, bool cutShort) {
   // Whatever bytes are missing, the line is too long already, or is no text already.
   record_.reason = utf8Error_.empty() ? kReasonLength : kReasonEncoding;
   record_.error = utf8Error_.empty() && cutShort ? "cut short by a read error" : utf8Error_;
-  if (json_) out += '"';
   if (json_) {
-    AppendFieldsFrom<TFormat::json>(out, record_, 1);
+    out += '"';
+    TJsonWriter writer(out);
+    WriteFieldsAfterText(writer, record_);
   } else {
-    AppendFieldsFrom<TFormat::tsv>(out, record_, 1);
+    TTsvWriter writer(out);
+    WriteFieldsAfterText(writer, record_);
   }
 }
 

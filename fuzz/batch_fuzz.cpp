@@ -26,6 +26,9 @@
 
 namespace {
 
+// The built-in table's names, made once as a batch run makes them.
+const cli::TRegionNames kBuiltInNames(lookup::BuiltInTable());
+
 using fuzz::Expect;
 using fuzz::TJsonKind;
 using fuzz::TJsonMember;
@@ -258,14 +261,14 @@ void CheckTsv(std::string_view line, std::string_view tsv, const std::vector<TJs
 }
 
 void CheckLine(std::string_view line, cli::TBatchRecord& reused) {
-  cli::JudgeLine(line, lookup::BuiltInTable(), reused);
+  cli::JudgeLine(line, kBuiltInNames, reused);
   std::string json;
   std::string tsv;
   cli::AppendJsonRecord(json, reused);
   cli::AppendTsvRecord(tsv, reused);
 
   cli::TBatchRecord fresh;
-  cli::JudgeLine(line, lookup::BuiltInTable(), fresh);
+  cli::JudgeLine(line, kBuiltInNames, fresh);
   std::string freshOut;
   cli::AppendJsonRecord(freshOut, fresh);
   cli::AppendTsvRecord(freshOut, fresh);

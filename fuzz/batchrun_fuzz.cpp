@@ -28,6 +28,9 @@
 
 namespace {
 
+// The built-in table's names, made once as a batch run makes them.
+const cli::TRegionNames kBuiltInNames(lookup::BuiltInTable());
+
 using fuzz::Expect;
 
 constexpr std::size_t kSettingsSize = 9;
@@ -115,7 +118,7 @@ std::string Message(std::string_view text) {
 void AddRecord(TExpected& expected, std::string_view line, const std::string& name,
                std::size_t lineNumber, bool json, bool cutShort) {
   cli::TBatchRecord record;
-  cli::JudgeLine(line, lookup::BuiltInTable(), record);
+  cli::JudgeLine(line, kBuiltInNames, record);
   if (!record.error.empty()) {
     expected.err += Message(name + ":" + std::to_string(lineNumber) + ": " + record.error);
     expected.status = std::max(expected.status, cli::kExitBadText);

@@ -1,0 +1,45 @@
+// The place names of a region table by code, in UTF-8, made once when a batch run starts: a
+// line's region is then found by a binary search over numbers and, as nearly every name needs no
+// escape, written as it stands, with no conversion and no escaping scan per line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lookup.h"
+
+namespace cli {
+
+// A place name in UTF-8, and whether AppendJsonString's and AppendTsvCell's escapes leave every
+// byte of it as it is.
+struct TRegionName {
+  std::string_view utf8;
+  bool plain;
+};
+
+class TRegionNames {
+ public:
+  // Reads every line of table whose code is six ASCII digits; table must stay ordered by code, as
+  // lookup::RegionNameOf asks.
+  explicit TRegionNames(const lookup::TLineHolder& table);
+
+  // The name that lookup::RegionNameOf finds for the six-digit code of value code, or nothing.
+  // NameOf(110101)->utf8 == "北京市东城区" over the built-in table. The view lives as long as this
+  // object.
+  std::optional<TRegionName> NameOf(std::uint32_t code) const noexcept;
+
+ private:
+  struct TEntry {
+    std::uint32_t code;
+    std::uint32_t nameStart;  // in names_
+    std::uint32_t nameLength;
+    bool plain;
+  };
+  std::vector<TEntry> entries_;  // in ascending order of code
+  std::string names_;            // every name, one after the other
+};
+
+}  // namespace cli
