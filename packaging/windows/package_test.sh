@@ -139,10 +139,12 @@ $expected_values"
 done
 installed_bytes=$(du -sb "$installed" | cut -f1)
 echo "package_test: zip $(stat -c %s "$zip_file"), installer $(stat -c %s "$setup_file"), installed $installed_bytes bytes"
-# The size budgets of the README, in bytes.
-[ "$(stat -c %s "$zip_file")" -le 11000000 ] || fail "the zip is larger than 11 MB"
-[ "$(stat -c %s "$setup_file")" -le 9000000 ] || fail "the installer is larger than 9 MB"
-[ "$installed_bytes" -le 26000000 ] || fail "the installed copy is larger than 26 MB"
+# The size budgets of the README, in MB as Windows counts them when it shows a size: 1,048,576
+# bytes.
+mb=1048576
+[ "$(stat -c %s "$zip_file")" -le $((11 * mb)) ] || fail "the zip is larger than 11 MB"
+[ "$(stat -c %s "$setup_file")" -le $((9 * mb)) ] || fail "the installer is larger than 9 MB"
+[ "$installed_bytes" -le $((26 * mb)) ] || fail "the installed copy is larger than 26 MB"
 check_window "$install_folder\\tovrand.exe"
 
 # While the program runs, its files cannot be replaced: a silent setup changes nothing, ends with 2.
