@@ -33,7 +33,7 @@ TBatchRun::TBatchRun(const TBatchOptions& options, const lookup::TLineHolder& ta
 void TBatchRun::SayBadLine(const std::string& name, std::size_t lineNumber,
                            const std::string& error) {
   // Said once the line's record is out, so that a failed output names no line it never showed.
-  out_.SayOnceWritten(name + ":" + std::to_string(lineNumber) + ": " + error);
+  out_.WriteMessageOnceWritten(name + ":" + std::to_string(lineNumber) + ": " + error);
   status_ = std::max(status_, kExitBadText);
 }
 
@@ -41,7 +41,7 @@ void TBatchRun::SayInputFault(const std::string& message) {
   status_ = std::max(status_, kExitUsageOrRead);
   // After the records and messages of the lines before it; after a failed output, no word more.
   out_.Write();
-  if (!out_.Stopped()) messages_.Say(message);
+  if (!out_.Stopped()) messages_.WriteMessage(message);
 }
 
 void TBatchRun::WriteRecord(std::string_view line, const std::string& name,

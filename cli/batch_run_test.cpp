@@ -270,7 +270,7 @@ TEST(Messages, AMessageErasesTheProgressDisplay) {
   messages.EraseProgress();  // none shown: nothing to erase
   messages.ShowProgress("abc");
   messages.ShowProgress("a");
-  messages.Say("m");
+  messages.WriteMessage("m");
   messages.EraseProgress();
   EXPECT_EQ(err.written,
             "\rabc"

@@ -74,8 +74,9 @@ int RunHistory(const std::vector<std::string>& codes, TSink& out, TSink& err) {
       continue;
     }
     const std::string shown = isText ? " ('" + codes[i] + "')" : "";
-    messages.Say("CODE " + std::to_string(i + 1) + shown +
-                 " is not a region code: give six digits, or a number of 15 or 18 characters");
+    messages.WriteMessage(
+        "CODE " + std::to_string(i + 1) + shown +
+        " is not a region code: give six digits, or a number of 15 or 18 characters");
   }
   if (values.size() != codes.size()) return kExitUsageOrRead;
 

@@ -16,7 +16,7 @@ std::string TMessages::LineOf(std::string_view message) {
   return line;
 }
 
-void TMessages::SayLines(std::string_view lines) {
+void TMessages::WriteMessageLines(std::string_view lines) {
   EraseProgress();
   err_.Write(lines);
 }
@@ -50,12 +50,13 @@ void TBufferedOutput::Write() {
     midLine_ = buffer_.back() != '\n';
     // A reader that has gone wants no more and no word about it, as with any filter in a pipe.
     if (failure_ != 0 && failure_ != EPIPE) {
-      messages_.Say(std::string("cannot write the output: ") + std::strerror(failure_));
+      messages_.WriteMessage(std::string("cannot write the output: ") + std::strerror(failure_));
     }
   }
   // The messages of records that were never written would name lines the reader never saw.
-  if (failure_ == 0 && !saysWhenWritten_.empty()) messages_.SayLines(saysWhenWritten_);
-  saysWhenWritten_.clear();
+  if (failure_ == 0 && !messagesWhenWritten_.empty())
+    messages_.WriteMessageLines(messagesWhenWritten_);
+  messagesWhenWritten_.clear();
   buffer_.clear();
 }
 

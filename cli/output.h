@@ -35,12 +35,12 @@ class TMessages {
  public:
   explicit TMessages(TSink& err) : err_(err) {}
 
-  // "tovrand-lookup: " message and an LF: a line as Say writes it.
+  // "tovrand-lookup: " message and an LF: a line as WriteMessage writes it.
   static std::string LineOf(std::string_view message);
   // Writes "tovrand-lookup: " message and an LF.
-  void Say(std::string_view message) { SayLines(LineOf(message)); }
+  void WriteMessage(std::string_view message) { WriteMessageLines(LineOf(message)); }
   // Writes lines made by LineOf.
-  void SayLines(std::string_view lines);
+  void WriteMessageLines(std::string_view lines);
   // Shows line as the progress display, in place of the one shown before; on a terminal, cut to
   // fit its width, so that it never wraps.
   void ShowProgress(std::string_view line);
@@ -68,8 +68,10 @@ class TBufferedOutput {
   void WriteWhenFull() {
     if (buffer_.size() >= chunk_) Write();
   }
-  // Says message once what is buffered now is written out; never, when that write fails.
-  void SayOnceWritten(std::string_view message) { saysWhenWritten_ += TMessages::LineOf(message); }
+  // Writes message once what is buffered now is written out; never, when that write fails.
+  void WriteMessageOnceWritten(std::string_view message) {
+    messagesWhenWritten_ += TMessages::LineOf(message);
+  }
   // Writes out everything buffered, then says what waited for it.
   void Write();
   // True once a write has failed: nothing more is written.
@@ -87,8 +89,8 @@ class TBufferedOutput {
   bool toTerminal_;
   bool midLine_ = false;  // the last byte written is no LF
   std::string buffer_;
-  std::string saysWhenWritten_;  // message lines for the records in buffer_
-  int failure_ = 0;              // the errno value of the failed write
+  std::string messagesWhenWritten_;  // message lines for the records in buffer_
+  int failure_ = 0;                  // the errno value of the failed write
 };
 
 }  // namespace cli
