@@ -127,11 +127,9 @@ void BM_RepaintWithText(benchmark::State& state) {
   SetCounters(state, shown);
 }
 
-void BM_IdleWithText(benchmark::State& state) {
-  TShownForm shown;
-  shown.PasteAndQuery(LongText(state.range(0)));
-  shown.Edit()->setFocus(Qt::MouseFocusReason);
-  QTest::qWait(300);  // what the paste left pending is not idle time
+// Lets the event loop idle for a second per iteration and counts the processor time it took, as
+// the counter cpu_percent.
+void MeasureIdle(benchmark::State& state) {
   double cpuSeconds = 0;
   double wallSeconds = 0;
   for (auto _ : state) {
@@ -145,6 +143,14 @@ void BM_IdleWithText(benchmark::State& state) {
     wallSeconds += static_cast<double>(wall.nsecsElapsed()) / 1e9;
   }
   state.counters["cpu_percent"] = 100 * cpuSeconds / wallSeconds;
+}
+
+void BM_IdleWithText(benchmark::State& state) {
+  TShownForm shown;
+  shown.PasteAndQuery(LongText(state.range(0)));
+  shown.Edit()->setFocus(Qt::MouseFocusReason);
+  QTest::qWait(300);  // what the paste left pending is not idle time
+  MeasureIdle(state);
   SetCounters(state, shown);
 }
 
@@ -171,19 +177,7 @@ void BM_IdleInMemo(benchmark::State& state) {
   TShownForm shown;
   PasteIntoMemo(shown, LongLines(state.range(0), state.range(1)));
   QTest::qWait(300);  // what the paste left pending is not idle time
-  double cpuSeconds = 0;
-  double wallSeconds = 0;
-  for (auto _ : state) {
-    QElapsedTimer wall;
-    wall.start();
-    const std::clock_t cpuStart = std::clock();
-    QEventLoop idle;
-    QTimer::singleShot(1000, &idle, &QEventLoop::quit);
-    idle.exec();
-    cpuSeconds += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    wallSeconds += static_cast<double>(wall.nsecsElapsed()) / 1e9;
-  }
-  state.counters["cpu_percent"] = 100 * cpuSeconds / wallSeconds;
+  MeasureIdle(state);
   SetCounters(state, shown);
 }
 
