@@ -30,11 +30,12 @@ std::string ReadDisplayNumber(int fd) {
 
 TPrivateXServer::TPrivateXServer() {
   // Xvfb writes its display number to the write end, which it inherits, once it accepts clients.
+  // It never resets: a reset when the last client leaves would refuse one that comes meanwhile.
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return;
   const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
   pid_ = StartProcess({"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-nolisten", "tcp",
-                       "-screen", "0", "1280x1024x24"},
+                       "-noreset", "-screen", "0", "1280x1024x24"},
                       {quiet, quiet, quiet});
   if (quiet >= 0) close(quiet);
   close(pipeEnds[1]);
