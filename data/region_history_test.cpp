@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "TsvRows.h"
 #include "region_table.h"
 #include "utf8.h"
 
@@ -26,17 +25,7 @@ namespace {
 
 // The lines of a data file after its header, split at TAB.
 std::vector<std::vector<std::string>> DataRows(const std::string& fileName) {
-  std::ifstream file(std::string(TOVRAND_DATA_DIR) + "/" + fileName, std::ios::binary);
-  std::vector<std::vector<std::string>> rows;
-  std::string line;
-  std::getline(file, line);
-  while (std::getline(file, line)) {
-    std::vector<std::string> fields;
-    std::istringstream split(line);
-    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
-    rows.push_back(fields);
-  }
-  return rows;
+  return testsupport::TsvRows(std::string(TOVRAND_DATA_DIR) + "/" + fileName, true);
 }
 
 std::string Label(regionhistory::TMonth month) { return std::to_string(LabelOfMonth(month)); }

@@ -1,26 +1,13 @@
 #include "history_model.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+
+#include "TsvRows.h"
 
 namespace model {
 namespace {
 
-// The lines of a file after its header, split at TAB.
-std::vector<std::vector<std::string>> Rows(const std::string& path, bool header) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<std::vector<std::string>> rows;
-  std::string line;
-  if (header) std::getline(file, line);
-  while (std::getline(file, line)) {
-    std::vector<std::string> fields;
-    std::istringstream split(line);
-    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
-    rows.push_back(fields);
-  }
-  return rows;
-}
+using testsupport::TsvRows;
 
 // A month as a label YYYYMM, four digits of year always. Label(1, 1) == "000101".
 std::string Label(int year, int month) {
@@ -39,13 +26,13 @@ bool NotAfter(const std::string& a, const std::string& b) {
 }  // namespace
 
 THistory::THistory(const std::string& dataDirectory) {
-  for (const auto& fields : Rows(dataDirectory + "/region-editions.txt", false)) {
+  for (const auto& fields : TsvRows(dataDirectory + "/region-editions.txt", false)) {
     lists_.push_back(fields.at(0));
   }
-  for (const auto& fields : Rows(dataDirectory + "/region-history.tsv", true)) {
+  for (const auto& fields : TsvRows(dataDirectory + "/region-history.tsv", true)) {
     rows_[fields.at(0)].push_back(TRow{fields.at(1), fields.at(2), fields.at(3)});
   }
-  for (const auto& fields : Rows(dataDirectory + "/region-undated.tsv", true)) {
+  for (const auto& fields : TsvRows(dataDirectory + "/region-undated.tsv", true)) {
     undated_[fields.at(0)] = fields.at(1);
   }
 }
