@@ -12,9 +12,6 @@
 
 namespace cli {
 
-// With --history, as grep's "nothing selected": no CODE is in any list.
-inline constexpr int kExitNothingFound = 1;
-
 // The region code a --history CODE stands for: six ASCII digits as they stand, or the first six
 // of an identity number of 15 or 18 characters; nothing for any other text.
 // HistoryCode(u"11010119900307803X") == 110101; HistoryCode(u"1101") == nothing.

@@ -13,11 +13,12 @@ inline constexpr std::string_view kProgramName = "tovrand-lookup";
 
 // Exit statuses; when several apply, the highest wins.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitBadText = 1;      // a line or TEXT is not valid UTF-8
-inline constexpr int kExitUsageOrRead = 2;  // wrong command line, or a FILE could not be read
-inline constexpr int kExitWriteFailed = 3;  // the output could not be written
-inline constexpr int kExitOutputClosed =
-    141;  // the output's reader has gone: a SIGPIPE death's status
+inline constexpr int kExitBadText = 1;       // a line or TEXT is not valid UTF-8
+inline constexpr int kExitNothingFound = 1;  // with --history, as grep's: no CODE is in any list
+inline constexpr int kExitUsageOrRead = 2;   // wrong command line, or a FILE could not be read
+inline constexpr int kExitWriteFailed = 3;   // the output could not be written
+// The output's reader has gone: a SIGPIPE death's status.
+inline constexpr int kExitOutputClosed = 141;
 
 // Where bytes go: standard output or standard error.
 class TSink {
