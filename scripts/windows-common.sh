@@ -67,11 +67,11 @@ keep_desktop() {
   "$wine_program" cmd.exe <"$pipe" >/dev/null 2>&1 &
 }
 
-# Starts a private Xvfb and exports its DISPLAY.
+# Starts a private Xvfb, which never resets when its last client leaves, and exports its DISPLAY.
 start_xvfb() {
   local number_file
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$number_file" >/dev/null 2>&1 </dev/null &
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 3>"$number_file" >/dev/null 2>&1 </dev/null &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$number_file" ] && break
