@@ -1,0 +1,218 @@
+"""The check of PRC resident identity-card numbers, in-process: every answer is the record that
+`tovrand-lookup --batch` writes for the same text, with the same column names, as Python values
+and pandas columns of real dtypes.
+
+    >>> import veskaro
+    >>> veskaro.is_valid("11010519491231002X")
+    True
+    >>> veskaro.check_frame(pandas.Series(["11010519491231002X", "hello"]))["reason"].tolist()
+    [nan, 'length']
+"""
+
+import collections
+import datetime
+import random
+
+import numpy as np
+import pandas as pd
+
+from . import _veskaro
+
+__version__ = _veskaro.library_version
+
+# The record's column names, in the batch's order.
+FIELDS = tuple(_veskaro.FIELDS)
+
+# The categories of the enumerated fields: every value each can have, in a fixed order.
+CATEGORY_DTYPES = {
+    name: pd.CategoricalDtype(words) for name, words in _veskaro.CATEGORIES.items()
+}
+
+# Day 0 of birth_day, and the birth days that a datetime64[ns] can hold (whole days from
+# 1677-09-22 to 2262-04-11); a birth outside them has NaT as its birth_date.
+DAY_ZERO = datetime.date(1899, 12, 30)
+DAY_ZERO_SINCE_EPOCH = (DAY_ZERO - datetime.date(1970, 1, 1)).days
+NANOSECOND_DAYS = (
+    _veskaro.day_of_date(1677, 9, 22),
+    _veskaro.day_of_date(2262, 4, 11),
+)
+
+# One name a region code has had: the first and the last list with it (YYYYMM; the last one
+# "current" when it is the newest list), both None for a name known only without dates.
+HistoryRow = collections.namedtuple("HistoryRow", "code name first last")
+
+SEXES = {None: 0, "male": _veskaro.SEX_MALE, "female": _veskaro.SEX_FEMALE}
+
+
+def field_codes(fields):
+    """The library's numbers of the fields asked for: a comma-separated str of names or a
+    sequence of names; [] (all fields) for None. ValueError names a field the record lacks."""
+    if fields is None:
+        return []
+    if not isinstance(fields, str):
+        fields = ",".join(fields)
+    return _veskaro.parse_fields(fields)
+
+
+def as_list(texts):
+    """texts as a list of its values: a list as it is, a numpy array, pandas Series or Index by
+    its tolist, any other iterable by list."""
+    if isinstance(texts, list):
+        return texts
+    if isinstance(texts, (np.ndarray, pd.Series, pd.Index)):
+        return texts.tolist()
+    return list(texts)
+
+
+def string_array(values):
+    """A pandas string array of an object array of str and None (NA)."""
+    return pd.array(values, dtype="string")
+
+
+def birth_day_array(days):
+    """The nullable Int32 array of birth days (whole days since 1899-12-30)."""
+    return pd.arrays.IntegerArray(days, days == _veskaro.MISSING_INT)
+
+
+def birth_date_array(days):
+    """The datetime64[ns] array of the birth dates of birth days; NaT where there is none or
+    where the date lies outside the years datetime64[ns] holds (birth_day still has it)."""
+    fits = (days >= NANOSECOND_DAYS[0]) & (days <= NANOSECOND_DAYS[1])
+    since_epoch = np.where(fits, days.astype(np.int64) + DAY_ZERO_SINCE_EPOCH, 0)
+    dates = since_epoch.astype("datetime64[D]").astype("datetime64[ns]")
+    dates[~fits] = np.datetime64("NaT")
+    return pd.array(dates)
+
+
+def category_converter(name):
+    """The converter of the library's codes of an enumerated field (0 for none) into a
+    categorical of its fixed categories."""
+    dtype = CATEGORY_DTYPES[name]
+    return lambda codes: pd.Categorical.from_codes(codes.astype(np.int16) - 1, dtype=dtype)
+
+
+# How each field's array from the extension becomes a column.
+COLUMN_OF = {
+    "text": string_array,
+    "valid": np.asarray,
+    "type": category_converter("type"),
+    "region_code": string_array,
+    "region": string_array,
+    "birth_date": birth_date_array,
+    "birth_day": birth_day_array,
+    "sex": category_converter("sex"),
+    "checksum": category_converter("checksum"),
+    "upgraded": string_array,
+    "error": string_array,
+    "reason": category_converter("reason"),
+    "expected_check": string_array,
+    "region_at_birth": string_array,
+    "region_dated": category_converter("region_dated"),
+    "region_now": string_array,
+}
+
+
+def check(texts, fields=None):
+    """The batch record of every value of texts (a list, tuple, numpy array, pandas Series or any
+    iterable of str), as a dict of columns by field name, in the batch's order or that of fields
+    (see check_frame for the dtypes). Values that are no text are answered like a line that is no
+    text: bytes are checked as UTF-8, anything but str and bytes gets reason "encoding" and an
+    error naming its type. The check runs without the GIL, so threads check in parallel."""
+    codes = field_codes(fields)
+    names = [FIELDS[code] for code in codes] if codes else FIELDS
+    raw = _veskaro.check_columns(as_list(texts), codes)
+    return {name: COLUMN_OF[name](raw[name]) for name in names}
+
+
+def check_frame(series, fields=None):
+    """The batch record of every value of series as a DataFrame with the series' index (a
+    RangeIndex for a plain sequence) and these dtypes, the same for any input, an empty one
+    included: valid bool; type, sex, checksum, reason and region_dated categorical with fixed
+    categories; birth_date datetime64[ns] (NaT where the year does not fit, see birth_day);
+    birth_day Int32, days since 1899-12-30; every other field string, NA where the record has
+    nothing. fields: the columns to make, as a list or a comma-separated str of names."""
+    index = series.index if isinstance(series, (pd.Series, pd.Index)) else None
+    columns = check(series, fields)
+    return pd.DataFrame(columns, index=index, columns=list(columns))
+
+
+def date_of_day(day):
+    """The date of a birth day (whole days since 1899-12-30), or None for None."""
+    return None if day is None else DAY_ZERO + datetime.timedelta(days=day)
+
+
+def plain_value(value):
+    """A cell of a column as a plain Python value: None for NA and NaN, bool, int and str as
+    they are."""
+    if value is pd.NA or value is pd.NaT or (isinstance(value, float) and np.isnan(value)):
+        return None
+    if isinstance(value, (np.bool_, np.integer)):
+        return value.item()
+    return value
+
+
+def parse(text):
+    """The batch record of one text as a dict of plain values: None where it has nothing, bool,
+    int for birth_day, datetime.date for birth_date (any year 1 to 9999), str for the rest."""
+    record = {name: plain_value(column[0]) for name, column in check([text]).items()}
+    record["birth_date"] = date_of_day(record["birth_day"])
+    return record
+
+
+def is_valid(text):
+    """True when text is a well-formed identity number."""
+    return bool(check([text], "valid")["valid"][0])
+
+
+def region_code_of(code):
+    """The region code of code, as --history reads it: six ASCII digits, or an identity number of
+    15 or 18 characters, whose first six count; or an int from 0 to 999999."""
+    if isinstance(code, int) and not isinstance(code, bool):
+        if 0 <= code <= 999999:
+            return code
+    elif isinstance(code, str) and len(code) in (6, 15, 18):
+        digits = code[:6]
+        if digits.isascii() and digits.isdigit():
+            return int(digits)
+    raise ValueError(f"not a region code (six digits) or an identity number: {code!r}")
+
+
+def list_name(month, is_current):
+    """A list's YYYYMM as --history writes it: "current" for the newest list."""
+    return "current" if is_current else f"{month:06d}"
+
+
+def history(code):
+    """Every name the region code has had in the lists from 1980-12 on, in time order, as
+    HistoryRow values (what `tovrand-lookup --history CODE` prints); [] for a code in no list."""
+    value = region_code_of(code)
+    return [
+        HistoryRow(
+            f"{value:06d}",
+            name,
+            list_name(first, False) if first else None,
+            list_name(last, is_current) if last else None,
+        )
+        for name, first, last, is_current in _veskaro.history(value)
+    ]
+
+
+def day_of(date):
+    """The birth day (days since 1899-12-30) of a datetime.date or a "YYYY-MM-DD" str."""
+    if isinstance(date, str):
+        date = datetime.date.fromisoformat(date)
+    return _veskaro.day_of_date(date.year, date.month, date.day)
+
+
+def generate(count, region=None, born=("1940-01-01", "2010-12-31"), sex=None, seed=None):
+    """count valid 18-character test numbers, as a list of str: of the region code region (any
+    code in force at the birth when None), born from born[0] to born[1] inclusive (datetime.date
+    or "YYYY-MM-DD"), of sex "male" or "female" (either when None). The same seed gives the same
+    numbers; None picks one at random. ValueError for a request no number can meet."""
+    if sex not in SEXES:
+        raise ValueError(f"sex is 'male', 'female' or None, not {sex!r}")
+    region_value = -1 if region is None else region_code_of(region)
+    if seed is None:
+        seed = random.SystemRandom().getrandbits(64)
+    numbers = _veskaro.generate(count, region_value, day_of(born[0]), day_of(born[1]), SEXES[sex], seed)
+    return [numbers[i : i + 18] for i in range(0, len(numbers), 18)]

@@ -1,0 +1,207 @@
+"""The module veskaro against the batch of tovrand-lookup (TOVRAND_LOOKUP names the program), and
+its dtypes, bad values, fields, threads, history and test numbers."""
+
+import concurrent.futures
+import datetime
+import os
+import unittest
+
+import numpy as np
+import pandas as pd
+
+import tovrand_pipe
+import veskaro
+
+LOOKUP = os.environ.get("TOVRAND_LOOKUP", "tovrand-lookup")
+
+# Texts of every kind of record: valid in both forms, each reason, codes the 1998 table lacks,
+# names at birth found later, earlier or not at all, and texts that read_csv or a pipe would spoil.
+CASES = [
+    "11010519491231002X",
+    "11010519491231002x",
+    "110101800101001",
+    "110105194912310021",
+    "110101199002300015",
+    "11010A199001010010",
+    "",
+    "hello",
+    "１１０１０１８００１０１００１",
+    "北京市东城区",
+    "000101000101001",
+    "00010119900101001X",
+    "110115199506010019",
+    "110103201201010020",
+    "NULL",
+    'say "110101800101001"',
+    " 110101800101001",
+]
+
+# Numbers born in years that datetime64[ns] cannot hold: 0001-01-01 and 9999-12-31.
+OUT_OF_NANOSECONDS = ["110101000101010011", "110101999912310014"]
+
+
+def batch_words(frame):
+    """The cells of a check_frame as the batch writes them in TSV, birth_date as YYYY-MM-DD."""
+    words = frame.astype(object).where(frame.notna(), "")
+    words["valid"] = frame["valid"].map({True: "true", False: "false"})
+    words["birth_date"] = frame["birth_date"].dt.strftime("%Y-%m-%d").fillna("")
+    return words.astype(str)
+
+
+class AgainstTheBatch(unittest.TestCase):
+    def test_every_field_is_the_batchs(self):
+        texts = pd.Series(CASES, index=range(100, 100 + len(CASES)))
+        expected = tovrand_pipe.check_frame_by_pipe(texts, LOOKUP)
+        actual = batch_words(veskaro.check_frame(texts))
+        pd.testing.assert_frame_equal(actual, expected)
+
+    def test_a_birth_outside_nanoseconds_keeps_its_day_and_date(self):
+        frame = veskaro.check_frame(OUT_OF_NANOSECONDS)
+        batch = tovrand_pipe.check_frame_by_pipe(pd.Series(OUT_OF_NANOSECONDS), LOOKUP)
+        self.assertTrue(frame["birth_date"].isna().all())
+        self.assertEqual(frame["birth_day"].astype(str).tolist(), batch["birth_day"].tolist())
+        for text, date in zip(OUT_OF_NANOSECONDS, batch["birth_date"]):
+            self.assertEqual(veskaro.parse(text)["birth_date"].isoformat(), date)
+
+    def test_parse_and_is_valid_agree_with_check_frame(self):
+        frame = veskaro.check_frame(CASES)
+        for row, text in enumerate(CASES):
+            with self.subTest(text=text):
+                record = veskaro.parse(text)
+                self.assertEqual(list(record), list(veskaro.FIELDS))
+                self.assertEqual(veskaro.is_valid(text), frame["valid"][row])
+                self.assertEqual(record["reason"], veskaro.plain_value(frame["reason"][row]))
+                self.assertEqual(record["region_now"], veskaro.plain_value(frame["region_now"][row]))
+                birth = frame["birth_date"][row]
+                self.assertEqual(record["birth_date"], None if pd.isna(birth) else birth.date())
+
+
+class Dtypes(unittest.TestCase):
+    def test_every_input_gives_the_same_columns_and_dtypes(self):
+        expected = veskaro.check_frame(pd.Series([], dtype=object)).dtypes
+        self.assertEqual(list(expected.index), list(veskaro.FIELDS))
+        self.assertEqual(expected["valid"], np.dtype(bool))
+        self.assertEqual(expected["birth_date"], np.dtype("datetime64[ns]"))
+        self.assertEqual(expected["birth_day"], pd.Int32Dtype())
+        self.assertEqual(expected["region"], pd.StringDtype())
+        self.assertEqual(list(expected["reason"].categories), ["encoding", "length", "characters", "date", "checksum"])
+        inputs = {
+            "valid only": ["11010519491231002X"] * 3,
+            "invalid only": ["", "hello"],
+            "mixed": CASES,
+            "numpy": np.array(CASES),
+            "tuple": tuple(CASES),
+            "generator": (text for text in CASES),
+        }
+        for name, texts in inputs.items():
+            with self.subTest(input=name):
+                pd.testing.assert_series_equal(veskaro.check_frame(texts).dtypes, expected)
+
+    def test_the_callers_index_is_kept(self):
+        series = pd.Series(["110101800101001", "x"], index=pd.Index(["b", "a"], name="key"))
+        frame = veskaro.check_frame(series)
+        pd.testing.assert_index_equal(frame.index, series.index)
+        self.assertEqual(frame.loc["b", "region"], "北京市东城区")
+
+
+class BadValues(unittest.TestCase):
+    def test_values_that_are_no_text_get_a_reason(self):
+        cases = [
+            (None, "encoding", "not a text: NoneType", None),
+            (float("nan"), "encoding", "not a text: float", None),
+            (110101800101001, "encoding", "not a text: int", None),
+            (b"110101800101001", None, None, "110101800101001"),
+            (b"a\xffb", "encoding", "invalid UTF-8 at byte 2", "a\\xffb"),
+            ("1101018\ud80001001", "encoding", "invalid UTF-8 at byte 8", "1101018\ud80001001"),
+            ("1" * 10_000_000, "length", None, "1" * 10_000_000),
+            ("11010519491231002X\x00", "length", None, "11010519491231002X\x00"),
+        ]
+        frame = veskaro.check_frame([value for value, *_ in cases])
+        for row, (value, reason, error, text) in enumerate(cases):
+            with self.subTest(value=repr(value)[:40]):
+                self.assertEqual(frame["valid"][row], reason is None)
+                self.assertEqual(veskaro.plain_value(frame["reason"][row]), reason)
+                self.assertEqual(veskaro.plain_value(frame["error"][row]), error)
+                self.assertEqual(veskaro.plain_value(frame["text"][row]), text)
+
+    def test_a_sequence_of_no_sequence_is_refused(self):
+        with self.assertRaises(TypeError):
+            veskaro.check(12345)
+
+
+class Fields(unittest.TestCase):
+    def test_only_the_fields_asked_for_in_their_order(self):
+        for fields in ["region_now,valid,birth_date", ["region_now", "valid", "birth_date"]]:
+            with self.subTest(fields=fields):
+                frame = veskaro.check_frame(CASES, fields)
+                self.assertEqual(list(frame.columns), ["region_now", "valid", "birth_date"])
+                pd.testing.assert_frame_equal(frame, veskaro.check_frame(CASES)[list(frame.columns)])
+
+    def test_a_field_list_at_fault_names_the_fields(self):
+        for fields, fault in [("valid,age", "age"), ("valid,valid", "valid"), ("", ""), (["sex", ""], "")]:
+            with self.subTest(fields=fields):
+                with self.assertRaises(ValueError) as raised:
+                    veskaro.check(CASES, fields)
+                self.assertIn("region_at_birth", str(raised.exception))
+                self.assertIn(f"'{fault}'", str(raised.exception))
+
+
+class Threads(unittest.TestCase):
+    def test_threads_at_once_give_the_answers_of_one(self):
+        texts = CASES * 20_000
+        expected = veskaro.check_frame(texts)
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
+            frames = list(pool.map(veskaro.check_frame, [texts] * 8))
+        for frame in frames:
+            pd.testing.assert_frame_equal(frame, expected)
+
+
+class History(unittest.TestCase):
+    def test_the_names_of_a_code_over_time(self):
+        expected = [
+            veskaro.HistoryRow("220602", "吉林省浑江市八道江区", "198612", "199312"),
+            veskaro.HistoryRow("220602", "吉林省白山市八道江区", "199412", "200912"),
+            veskaro.HistoryRow("220602", "吉林省白山市浑江区", "201012", "current"),
+        ]
+        for code in [220602, "220602", "220602199001010011", "220602900101001"]:
+            with self.subTest(code=code):
+                self.assertEqual(veskaro.history(code), expected)
+        self.assertEqual(veskaro.history("999999"), [])
+
+    def test_what_is_no_code_is_refused(self):
+        for code in ["22060", "2206021", "22O602", "２２０６０２", -1, 1_000_000, None, True]:
+            with self.subTest(code=code):
+                with self.assertRaises(ValueError):
+                    veskaro.history(code)
+
+
+class Generate(unittest.TestCase):
+    def test_numbers_meet_the_request_and_pass_the_check(self):
+        requests = [
+            dict(),
+            dict(region="110101", born=("1990-01-01", "1990-12-31"), sex="female"),
+            dict(region=220602, born=(datetime.date(1987, 1, 1), datetime.date(1987, 1, 1)), sex="male"),
+        ]
+        for request in requests:
+            with self.subTest(request=request):
+                numbers = veskaro.generate(200, seed=7, **request)
+                self.assertEqual(numbers, veskaro.generate(200, seed=7, **request))
+                frame = veskaro.check_frame(numbers)
+                self.assertTrue(frame["valid"].all())
+                self.assertTrue((frame["region_dated"] == "at_birth").all())
+                born = request.get("born", ("1940-01-01", "2010-12-31"))
+                self.assertTrue(frame["birth_date"].between(str(born[0]), str(born[1])).all())
+                if "region" in request:
+                    self.assertTrue((frame["region_code"] == str(request["region"])).all())
+                if "sex" in request:
+                    self.assertTrue((frame["sex"] == request["sex"]).all())
+
+    def test_a_request_no_number_meets_is_refused(self):
+        for request in [dict(born=("2000-01-01", "1999-01-01")), dict(region="999999"), dict(sex="x")]:
+            with self.subTest(request=request):
+                with self.assertRaises(ValueError):
+                    veskaro.generate(1, seed=1, **request)
+
+
+if __name__ == "__main__":
+    unittest.main()
