@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -40,10 +41,11 @@ void AppendStrBytes(PyObject* text, std::string& data) {
     return;
   }
   PyErr_Clear();
-  const py::object bytes = py::reinterpret_steal<py::object>(
-      PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass"));
+  const py::object bytes =
+      py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass"));
   if (!bytes) throw py::error_already_set();
-  data.append(PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
+  data.append(PyBytes_AS_STRING(bytes.ptr()),
+              static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
 }
 
 TCopiedTexts CopyTexts(const py::sequence& values) {
@@ -153,7 +155,7 @@ TColumnArrays MakeArrays(const std::vector<bool>& wanted, std::size_t count) {
 
 // A numpy array of objects of count elements, all None.
 py::array ObjectArray(std::size_t count) {
-  py::array array(py::dtype("O"), {static_cast<py::ssize_t>(count)});
+  py::array array(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(count)});
   PyObject** const cells = static_cast<PyObject**>(array.mutable_data());
   for (std::size_t i = 0; i < count; ++i) {
     Py_INCREF(Py_None);
@@ -221,7 +223,8 @@ py::array UpgradedColumn(const py::array_t<char>& upgraded) {
 py::array ExpectedCheckColumn(const py::array_t<char>& expected) {
   py::array column = ObjectArray(static_cast<std::size_t>(expected.size()));
   for (py::ssize_t i = 0; i < expected.size(); ++i) {
-    if (expected.data()[i] != '\0') SetCell(column, static_cast<std::size_t>(i), StrOf(expected.data() + i, 1));
+    if (expected.data()[i] != '\0')
+      SetCell(column, static_cast<std::size_t>(i), StrOf(expected.data() + i, 1));
   }
   return column;
 }
@@ -267,7 +270,8 @@ py::str NotTextError(PyObject* value) {
 }
 
 // Gives the values that are no text the reason of a line that is no text, "encoding".
-void MarkNotTextReasons(const std::vector<std::size_t>& notText, py::array_t<std::uint8_t>& reasons) {
+void MarkNotTextReasons(const std::vector<std::size_t>& notText,
+                        py::array_t<std::uint8_t>& reasons) {
   for (const std::size_t i : notText) reasons.mutable_data()[i] = VESKARO_REASON_ENCODING;
 }
 
@@ -303,7 +307,8 @@ py::dict CheckColumns(const py::sequence& values, const std::vector<int>& fields
   if (asked(VESKARO_FIELD_TEXT)) columns["text"] = TextColumn(values);
   if (asked(VESKARO_FIELD_VALID)) columns["valid"] = arrays.valid;
   if (asked(VESKARO_FIELD_TYPE)) columns["type"] = arrays.type;
-  if (asked(VESKARO_FIELD_REGION_CODE)) columns["region_code"] = RegionCodeColumn(arrays.regionCode);
+  if (asked(VESKARO_FIELD_REGION_CODE))
+    columns["region_code"] = RegionCodeColumn(arrays.regionCode);
   if (asked(VESKARO_FIELD_REGION)) columns["region"] = NameColumn(arrays.region);
   if (asked(VESKARO_FIELD_BIRTH_DATE)) columns["birth_date"] = arrays.birthDay;
   if (asked(VESKARO_FIELD_BIRTH_DAY)) columns["birth_day"] = arrays.birthDay;
@@ -319,8 +324,10 @@ py::dict CheckColumns(const py::sequence& values, const std::vector<int>& fields
     MarkNotTextReasons(texts.notText, arrays.reason);
     columns["reason"] = arrays.reason;
   }
-  if (asked(VESKARO_FIELD_EXPECTED_CHECK)) columns["expected_check"] = ExpectedCheckColumn(arrays.expectedCheck);
-  if (asked(VESKARO_FIELD_REGION_AT_BIRTH)) columns["region_at_birth"] = NameColumn(arrays.regionAtBirth);
+  if (asked(VESKARO_FIELD_EXPECTED_CHECK))
+    columns["expected_check"] = ExpectedCheckColumn(arrays.expectedCheck);
+  if (asked(VESKARO_FIELD_REGION_AT_BIRTH))
+    columns["region_at_birth"] = NameColumn(arrays.regionAtBirth);
   if (asked(VESKARO_FIELD_REGION_DATED)) columns["region_dated"] = arrays.regionDated;
   if (asked(VESKARO_FIELD_REGION_NOW)) columns["region_now"] = NameColumn(arrays.regionNow);
   return columns;
@@ -332,8 +339,11 @@ std::vector<int> ParseFields(const std::string& list) {
   veskaro_field_list fields{};
   const veskaro_status status = veskaro_parse_fields(list.data(), list.size(), &fields);
   if (status != VESKARO_OK) {
-    std::string message(veskaro_field_list_message(status, list.data(), list.size(), &fields, nullptr, 0) + 1, '\0');
-    veskaro_field_list_message(status, list.data(), list.size(), &fields, message.data(), message.size());
+    std::string message(
+        veskaro_field_list_message(status, list.data(), list.size(), &fields, nullptr, 0) + 1,
+        '\0');
+    veskaro_field_list_message(status, list.data(), list.size(), &fields, message.data(),
+                               message.size());
     message.pop_back();
     throw py::value_error(message);
   }
@@ -353,7 +363,8 @@ std::vector<std::string> FieldNames() {
 template <class TEnum>
 std::vector<std::string> WordsOf(const char* (*name)(TEnum)) {
   std::vector<std::string> words;
-  for (int value = 1; name(static_cast<TEnum>(value)); ++value) words.emplace_back(name(static_cast<TEnum>(value)));
+  for (int value = 1; name(static_cast<TEnum>(value)); ++value)
+    words.emplace_back(name(static_cast<TEnum>(value)));
   return words;
 }
 
@@ -394,7 +405,8 @@ py::object DayOfDate(std::int32_t year, std::int32_t month, std::int32_t day) {
 // library's reason for a request no number can meet.
 py::str Generate(std::size_t count, std::int32_t region, std::int32_t bornFrom, std::int32_t bornTo,
                  int sex, std::uint64_t seed) {
-  const veskaro_generate_request request{region, bornFrom, bornTo, static_cast<veskaro_sex>(sex), seed};
+  const veskaro_generate_request request{region, bornFrom, bornTo, static_cast<veskaro_sex>(sex),
+                                         seed};
   std::string numbers(18 * count, '\0');
   char error[256] = "";
   veskaro_status status = VESKARO_OK;

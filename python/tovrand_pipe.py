@@ -22,6 +22,22 @@ READ_OPTIONS = dict(
 )
 
 
+# The options that make read_csv (pandas' or Dask's) read a file of numbers, one a line, as the
+# batch reads it: each line whole as one str, blank lines and "NULL" included. The unit separator
+# stands in for a column separator that numbers do not hold.
+LINE_OPTIONS = dict(
+    header=None,
+    names=["id"],
+    sep="\x1f",
+    dtype=str,
+    keep_default_na=False,
+    na_filter=False,
+    skip_blank_lines=False,
+    quoting=csv.QUOTE_NONE,
+    encoding="utf-8",
+)
+
+
 def batch_input(texts):
     """The lines that the batch reads for texts: each text and a line end, as UTF-8 (a lone
     surrogate kept as its bytes, which the batch then calls no text). A text that holds a line

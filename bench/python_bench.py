@@ -1,0 +1,60 @@
+"""1 M numbers of the realistic mix from a Python list into a pandas DataFrame, three ways, in one
+run: in-process with veskaro.check_frame, through the pipe (tovrand-lookup --batch and read_csv),
+and row by row with python-stdnum's stdnum.cn.ric, timed on a sample and scaled.
+Usage: python_bench.py [TOVRAND_LOOKUP] [COUNT] [STDNUM_SAMPLE]"""
+
+import sys
+import time
+
+import pandas as pd
+from stdnum import exceptions
+from stdnum.cn import ric
+
+import number_mix
+import tovrand_pipe
+import veskaro
+
+
+def best_seconds(work, runs):
+    """The shortest wall-clock time of runs calls of work."""
+    best = float("inf")
+    for _ in range(runs):
+        start = time.perf_counter()
+        work()
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+def stdnum_row(text):
+    """What python-stdnum says of one text, as a row: the text, whether it is valid, the birth
+    date and the place of birth."""
+    try:
+        number = ric.validate(text)
+        return text, True, ric.get_birth_date(number), ric.get_birth_place(number)
+    except exceptions.ValidationError:
+        return text, False, None, None
+
+
+def stdnum_frame(texts):
+    """The DataFrame of stdnum_row for every text."""
+    return pd.DataFrame([stdnum_row(text) for text in texts], columns=["text", "valid", "birth_date", "place"])
+
+
+def main():
+    lookup = sys.argv[1] if len(sys.argv) > 1 else "tovrand-lookup"
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
+    sample = int(sys.argv[3]) if len(sys.argv) > 3 else 20_000
+    texts = number_mix.realistic_mix(count)
+    series = pd.Series(texts)
+    in_process = best_seconds(lambda: veskaro.check_frame(texts), 5)
+    pipe = best_seconds(lambda: tovrand_pipe.check_frame_by_pipe(series, lookup), 3)
+    stdnum = best_seconds(lambda: stdnum_frame(texts[:sample]), 1) * count / sample
+    print(f"{count} numbers of the realistic mix, from a Python list into a DataFrame:")
+    print(f"  veskaro.check_frame         {in_process:8.3f} s  {count / in_process / 1e6:6.2f} M/s")
+    print(f"  pipe and read_csv           {pipe:8.3f} s  {count / pipe / 1e6:6.2f} M/s  {pipe / in_process:6.1f}x the module's time")
+    print(f"  stdnum.cn.ric row by row    {stdnum:8.3f} s  {count / stdnum / 1e6:6.2f} M/s  {stdnum / in_process:6.1f}x"
+          f" (timed on {sample} and scaled)")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,74 @@
+"""The Dask recipes on a real cluster: a LocalCluster of two worker processes on loopback checks a
+file of numbers read in several partitions, with the module and through the pipe, and gets what
+one in-process run gets."""
+
+import logging
+import os
+import pathlib
+import tempfile
+import unittest
+
+import dask.dataframe as dd
+import distributed
+import pandas as pd
+
+import tovrand_pipe
+import veskaro
+import veskaro_test
+
+LOOKUP = os.environ.get("TOVRAND_LOOKUP", "tovrand-lookup")
+
+# Enough lines for several partitions of the block size below, blank lines among them.
+LINES = (veskaro_test.CASES + veskaro_test.OUT_OF_NANOSECONDS) * 300
+BLOCK_SIZE = 20_000
+
+
+class OnACluster(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.path = pathlib.Path(cls.folder.name) / "numbers.txt"
+        cls.path.write_text("".join(line + "\n" for line in LINES), encoding="utf-8")
+        cls.cluster = distributed.LocalCluster(
+            n_workers=2,
+            threads_per_worker=1,
+            processes=True,
+            host="127.0.0.1",
+            dashboard_address=None,
+            silence_logs=logging.ERROR,
+        )
+        cls.client = distributed.Client(cls.cluster)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.client.close()
+        cls.cluster.close()
+        cls.folder.cleanup()
+
+    def numbers(self):
+        """The file's lines as a Dask Series of several partitions, one str a line."""
+        frame = dd.read_csv(self.path, blocksize=BLOCK_SIZE, **tovrand_pipe.LINE_OPTIONS)
+        self.assertGreater(frame.npartitions, 2)
+        return frame["id"]
+
+    def test_the_cluster_has_two_workers(self):
+        self.assertEqual(len(self.client.scheduler_info()["workers"]), 2)
+
+    def test_every_line_is_read_as_written(self):
+        self.assertEqual(self.numbers().compute().tolist(), LINES)
+
+    def test_the_module_on_the_cluster_answers_as_in_process(self):
+        meta = veskaro.check_frame(pd.Series([], dtype=str))
+        checked = self.numbers().map_partitions(veskaro.check_frame, meta=meta).compute()
+        expected = veskaro.check_frame(pd.Series(LINES))
+        pd.testing.assert_frame_equal(checked.reset_index(drop=True), expected)
+
+    def test_the_pipe_on_the_cluster_answers_as_in_process(self):
+        meta = tovrand_pipe.check_frame_by_pipe(pd.Series([], dtype=str), LOOKUP)
+        checked = self.numbers().map_partitions(tovrand_pipe.check_frame_by_pipe, LOOKUP, meta=meta).compute()
+        expected = tovrand_pipe.check_frame_by_pipe(pd.Series(LINES), LOOKUP)
+        pd.testing.assert_frame_equal(checked.reset_index(drop=True), expected)
+
+
+if __name__ == "__main__":
+    unittest.main()
