@@ -189,7 +189,7 @@ class Generate(unittest.TestCase):
                 frame = veskaro.check_frame(numbers)
                 self.assertTrue(frame["valid"].all())
                 self.assertTrue((frame["region_dated"] == "at_birth").all())
-                born = request.get("born", ("1940-01-01", "2010-12-31"))
+                born = request.get("born", ("1980-01-01", datetime.date.today()))
                 self.assertTrue(frame["birth_date"].between(str(born[0]), str(born[1])).all())
                 if "region" in request:
                     self.assertTrue((frame["region_code"] == str(request["region"])).all())

@@ -197,6 +197,11 @@ def history(code):
     ]
 
 
+# The births of test numbers when the request names none, as `tovrand-lookup --generate` has them:
+# from 1980-01-01 to today.
+DEFAULT_BORN_FROM = datetime.date(1980, 1, 1)
+
+
 def day_of(date):
     """The birth day (days since 1899-12-30) of a datetime.date or a "YYYY-MM-DD" str."""
     if isinstance(date, str):
@@ -204,15 +209,18 @@ def day_of(date):
     return _veskaro.day_of_date(date.year, date.month, date.day)
 
 
-def generate(count, region=None, born=("1940-01-01", "2010-12-31"), sex=None, seed=None):
-    """count valid 18-character test numbers, as a list of str: of the region code region (any
-    code in force at the birth when None), born from born[0] to born[1] inclusive (datetime.date
-    or "YYYY-MM-DD"), of sex "male" or "female" (either when None). The same seed gives the same
+def generate(count, region=None, born=(None, None), sex=None, seed=None):
+    """count valid 18-character test numbers, as a list of str, as `tovrand-lookup --generate`
+    makes them: of the region code region (any code when None), each code in force at its birth;
+    born from born[0] to born[1] inclusive (datetime.date or "YYYY-MM-DD"; None for 1980-01-01
+    and for today); of sex "male" or "female" (either when None). The same seed gives the same
     numbers; None picks one at random. ValueError for a request no number can meet."""
     if sex not in SEXES:
         raise ValueError(f"sex is 'male', 'female' or None, not {sex!r}")
     region_value = -1 if region is None else region_code_of(region)
+    born_from = DEFAULT_BORN_FROM if born[0] is None else born[0]
+    born_to = datetime.date.today() if born[1] is None else born[1]
     if seed is None:
         seed = random.SystemRandom().getrandbits(64)
-    numbers = _veskaro.generate(count, region_value, day_of(born[0]), day_of(born[1]), SEXES[sex], seed)
+    numbers = _veskaro.generate(count, region_value, day_of(born_from), day_of(born_to), SEXES[sex], seed)
     return [numbers[i : i + 18] for i in range(0, len(numbers), 18)]
