@@ -347,12 +347,14 @@ std::vector<int> ParseFields(const std::string& list) {
     message.pop_back();
     throw py::value_error(message);
   }
-  return std::vector<int>(fields.fields, fields.fields + fields.count);
+  std::vector<int> codes(fields.fields, fields.fields + fields.count);
+  return codes;
 }
 
 // The column names of the record, in the batch's order.
 std::vector<std::string> FieldNames() {
   std::vector<std::string> names;
+  names.reserve(VESKARO_FIELD_COUNT);
   for (int field = 0; field < VESKARO_FIELD_COUNT; ++field) {
     names.emplace_back(veskaro_field_name(static_cast<veskaro_field>(field)));
   }
@@ -416,7 +418,7 @@ py::str Generate(std::size_t count, std::int32_t region, std::int32_t bornFrom, 
   }
   if (status == VESKARO_ERROR_BAD_REQUEST) throw py::value_error(error);
   ThrowUnlessOk(status);
-  return py::str(numbers);
+  return {numbers};
 }
 
 }  // namespace
