@@ -15,6 +15,47 @@ std::uint64_t PartNumber(std::string_view text) {
   return stop == end && error == std::errc() ? number : 0;
 }
 
+// An option of --generate that takes a value, and what its value must be.
+struct TGenerateOption {
+  std::string_view name;
+  std::string_view needs;
+};
+constexpr TGenerateOption kGenerateOptions[] = {
+    {"--generate", "a count of numbers from 0 to 1000000000"},
+    {"--region", "a region code of 6 digits, or its first 2 or 4 (a province or a prefecture)"},
+    {"--born", "dates as YYYY-MM-DD: FROM..TO, FROM.., ..TO or one DATE"},
+    {"--sex", "male or female"},
+    {"--seed", "a whole number from 0 to 18446744073709551615"},
+};
+
+// The option of kGenerateOptions that argument is, as "--name" or "--name=VALUE", or nothing.
+const TGenerateOption* GenerateOptionOf(std::string_view argument) {
+  const std::string_view name = argument.substr(0, argument.find('='));
+  for (const TGenerateOption& option : kGenerateOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+// Reads value into the field of options that the option named sets: false when the value is
+// none that the option takes.
+bool ReadGenerateOption(std::string_view name, std::string_view value, TGenerateOptions& options) {
+  if (name == "--generate") {
+    const auto count = CountOption(value);
+    options.count = count.value_or(0);
+    return count.has_value();
+  }
+  if (name == "--region") return (options.region = RegionOption(value)).has_value();
+  if (name == "--sex") return (options.sex = SexOption(value)).has_value();
+  if (name == "--seed") return (options.seed = SeedOption(value)).has_value();
+  const auto born = BornOption(value);
+  if (born) {
+    options.bornFrom = born->from;
+    options.bornTo = born->to;
+  }
+  return born.has_value();
+}
+
 }  // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
@@ -32,7 +73,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
 
   bool batch = false;
   bool history = false;
-  std::string_view batchOnlyOption;  // the first option given that needs --batch
+  bool generate = false;
+  std::string_view batchOnlyOption;     // the first option given that needs --batch
+  std::string_view generateOnlyOption;  // the first option given that needs --generate
   std::size_t& next = command.firstOperand;
   for (; next < arguments.size(); ++next) {
     const std::string_view argument = arguments[next];
@@ -54,6 +97,25 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
     }
     if (argument == "--history") {
       history = true;
+      continue;
+    }
+    if (const TGenerateOption* option = GenerateOptionOf(argument)) {
+      const std::string_view name = option->name;
+      std::string_view value = argument.substr(std::min(argument.size(), name.size() + 1));
+      if (argument == name) {
+        if (next + 1 == arguments.size())
+          return refuse(std::string(name) + " needs " + std::string(option->needs));
+        value = arguments[++next];
+      }
+      if (!ReadGenerateOption(name, value, command.generate)) {
+        return refuse(std::string(name) + " needs " + std::string(option->needs) + ", not '" +
+                      std::string(value) + "'");
+      }
+      if (name == "--generate") {
+        generate = true;
+      } else if (generateOnlyOption.empty()) {
+        generateOnlyOption = name;
+      }
       continue;
     }
     if (argument == "--json") {
@@ -83,10 +145,20 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
 
   if (!batch && !batchOnlyOption.empty())
     return refuse(std::string(batchOnlyOption) + " works only with --batch");
+  if (!generate && !generateOnlyOption.empty())
+    return refuse(std::string(generateOnlyOption) + " works only with --generate");
   if (history && batch) return refuse("--history and --batch do not go together");
+  if (generate && (history || batch)) {
+    return refuse(std::string("--generate and ") + (batch ? "--batch" : "--history") +
+                  " do not go together");
+  }
   if (batch && command.batch.part > 1 && arguments.size() - next > 1)
     return refuse("a part after the first takes one FILE at most");
-  if (history) {
+  if (generate) {
+    if (next != arguments.size())
+      return refuse("--generate takes no TEXT; a region goes with --region");
+    command.action = TAction::generate;
+  } else if (history) {
     if (next == arguments.size()) return refuse("no CODE given");
     command.action = TAction::history;
   } else if (batch) {

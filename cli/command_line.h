@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch_run.h"
+#include "generate.h"
 
 namespace cli {
 
@@ -15,6 +16,7 @@ struct TCommandLine {
     lookUp,       // look each TEXT up
     batch,        // check the lines of each FILE
     history,      // print the dated names of each CODE
+    generate,     // print test numbers
     showHelp,     // print the help to standard output
     showVersion,  // print the version to standard output
     showUsage,    // no argument at all: print the help to standard error, as a usage error
@@ -22,6 +24,7 @@ struct TCommandLine {
   };
   TAction action = TAction::refuse;
   TBatchOptions batch;           // for batch: what the options ask
+  TGenerateOptions generate;     // for generate: what the options ask
   std::size_t firstOperand = 0;  // the index of the first TEXT, FILE or CODE
   std::string error;             // for refuse: what is wrong
 };

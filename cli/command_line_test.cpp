@@ -62,6 +62,49 @@ const Case kCases[] = {
     {{"--history"}, TAction::refuse, 1, "no CODE given"},
     {{"--history", "--batch", "a"}, TAction::refuse, 2, "--history and --batch do not go together"},
     {{"--history", "--json", "110101"}, TAction::refuse, 2, "--json works only with --batch"},
+    {{"--generate", "5"}, TAction::generate, 2, ""},
+    {{"--region=11", "--generate=0", "--born", "..1990-01-01", "--sex", "male", "--seed", "1"},
+     TAction::generate,
+     8,
+     ""},
+    {{"--generate"},
+     TAction::refuse,
+     1,
+     "--generate needs a count of numbers from 0 to 1000000000"},
+    {{"--generate", "-1"},
+     TAction::refuse,
+     1,
+     "--generate needs a count of numbers from 0 to 1000000000, not '-1'"},
+    {{"--generate", "5", "--region", "11010"},
+     TAction::refuse,
+     3,
+     "--region needs a region code of 6 digits, or its first 2 or 4 (a province or a "
+     "prefecture), not '11010'"},
+    {{"--generate", "5", "--born=1990-02-30.."},
+     TAction::refuse,
+     2,
+     "--born needs dates as YYYY-MM-DD: FROM..TO, FROM.., ..TO or one DATE, not "
+     "'1990-02-30..'"},
+    {{"--generate", "5", "--sex", "f"}, TAction::refuse, 3, "--sex needs male or female, not 'f'"},
+    {{"--generate", "5", "--seed"},
+     TAction::refuse,
+     3,
+     "--seed needs a whole number from 0 to 18446744073709551615"},
+    {{"--sex", "male", "110101"}, TAction::refuse, 2, "--sex works only with --generate"},
+    {{"--batch", "--seed", "1"}, TAction::refuse, 3, "--seed works only with --generate"},
+    {{"--generate", "5", "--batch"},
+     TAction::refuse,
+     3,
+     "--generate and --batch do not go together"},
+    {{"--history", "--generate", "5", "110101"},
+     TAction::refuse,
+     3,
+     "--generate and --history do not go together"},
+    {{"--generate", "5", "--json"}, TAction::refuse, 3, "--json works only with --batch"},
+    {{"--generate", "5", "110101"},
+     TAction::refuse,
+     2,
+     "--generate takes no TEXT; a region goes with --region"},
 };
 
 TEST(ParseCommandLine, ActionsOperandsAndErrors) {
@@ -93,6 +136,28 @@ TEST(ParseCommandLine, BatchOptions) {
   EXPECT_EQ(cli::ParseCommandLine({"--batch"}).batch.part, 1u);
   EXPECT_EQ(cli::ParseCommandLine({"--batch", "--part", "12"}).batch.part, 12u);
   EXPECT_EQ(cli::ParseCommandLine({"--part=3", "--batch"}).batch.part, 3u);
+}
+
+TEST(ParseCommandLine, GenerateOptions) {
+  cli::TCommandLine command = cli::ParseCommandLine({"--generate", "12"});
+  EXPECT_EQ(command.generate.count, 12u);
+  EXPECT_FALSE(command.generate.region.has_value());
+  EXPECT_FALSE(command.generate.bornFrom.has_value());
+  EXPECT_FALSE(command.generate.bornTo.has_value());
+  EXPECT_FALSE(command.generate.sex.has_value());
+  EXPECT_FALSE(command.generate.seed.has_value());
+
+  command = cli::ParseCommandLine({"--seed=18446744073709551615", "--region", "1101", "--born",
+                                   "1990-01-01..19991231", "--sex=female", "--generate", "3"});
+  EXPECT_EQ(command.action, TAction::generate);
+  EXPECT_EQ(command.generate.count, 3u);
+  ASSERT_TRUE(command.generate.region.has_value());
+  EXPECT_EQ(command.generate.region->code, 110100u);
+  EXPECT_EQ(command.generate.region->digits, 4);
+  EXPECT_EQ(command.generate.bornFrom, ascidnum::DaysSince18991230(1990, 1, 1));
+  EXPECT_EQ(command.generate.bornTo, ascidnum::DaysSince18991230(1999, 12, 31));
+  EXPECT_EQ(command.generate.sex, ascidnum::TSex::sexFemale);
+  EXPECT_EQ(command.generate.seed, 18446744073709551615u);
 }
 
 }  // namespace

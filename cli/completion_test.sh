@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the bash completion of tovrand-lookup: options where an option may stand, file names
-# after --batch, nothing for the TEXTs of a lookup and the CODEs of --history.
+# after --batch, nothing for the TEXTs of a lookup and the CODEs of --history, the sexes after
+# --sex and nothing for the other values of --generate.
 # Usage: completion_test.sh TOOL COMPLETION_SCRIPT
 set -u
 tool=$1
@@ -22,7 +23,7 @@ offers() {
 failed=0
 # words typed | the offers, sorted, each followed by a blank
 cases=(
-  "--|-- --batch --help --history --json --no-header --no-progress --part --progress --version "
+  "--|-- --batch --born --generate --help --history --json --no-header --no-progress --part --progress --region --seed --sex --version "
   "--v|--version "
   "--batch --part |"
   "--batch --part 2 --j|--json "
@@ -37,6 +38,14 @@ cases=(
   "-- --|"
   "--history 1101|"
   "--history 110101 --|"
+  "--generate |"
+  "--generate 5 --region |"
+  "--generate 5 --born |"
+  "--generate 5 --seed |"
+  "--generate 5 --sex |female male "
+  "--generate 5 --sex f|female "
+  "--generate 5 --born 1990-01-01.. --se|--seed --sex "
+  "--generate 5 --region 11 numbers-|"
 )
 for case in "${cases[@]}"; do
   read -r -a words <<<"${case%%|*}"

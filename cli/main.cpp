@@ -1,8 +1,13 @@
-// tovrand-lookup: the lookup command and the batch check of identity numbers on the command line.
+// tovrand-lookup: the lookup command, the batch check of identity numbers and test numbers on the
+// command line.
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <exception>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +23,7 @@
 #include "batch_run.h"
 #include "command_line.h"
 #include "file_io.h"
+#include "generate.h"
 #include "history.h"
 #include "lookup.h"
 #include "output.h"
@@ -37,6 +43,8 @@ constexpr std::string_view kUsageBeforeColumns =
     "  or:  tovrand-lookup --batch [--json] [--no-header] [--part N] [--progress|--no-progress] "
     "[FILE...]\n"
     "  or:  tovrand-lookup --history CODE...\n"
+    "  or:  tovrand-lookup --generate N [--region CODE] [--born FROM..TO] [--sex male|female] "
+    "[--seed S]\n"
     "\n"
     "With TEXTs: prints the lookup result for each TEXT, the region-table lines that contain its\n"
     "first six characters (with those replaced by the whole TEXT), then whether the TEXT is a "
@@ -84,6 +92,15 @@ constexpr std::string_view kUsageAfterColumns =
     "an\n"
     "identity number of 15 or 18 characters, whose first six count.\n"
     "\n"
+    "With --generate: prints N valid 18-character test numbers, one a line, for test data. Each\n"
+    "number's region code was in force at its birth date by the lists of --history (its\n"
+    "region_dated is at_birth), and its check character is right. Every code and birth date that\n"
+    "the options allow is equally likely, so that a code weighs as many days as it was in force;\n"
+    "the three digits before the check character are even for women and odd for men. The same\n"
+    "--seed and options give the same numbers on every machine; without --seed the seed is a\n"
+    "random one, and without an end date --born ends today, so give both for numbers that stay\n"
+    "the same. Numbers go to standard output only.\n"
+    "\n"
     "Options:\n"
     "  --batch        check lines of FILEs or standard input\n"
     "  --json         with --batch: write JSON lines instead of TSV\n"
@@ -99,6 +116,19 @@ constexpr std::string_view kUsageAfterColumns =
     "is\n"
     "                 a terminal and every input is a regular file\n"
     "  --history      show the dated names of each CODE\n"
+    "  --generate N   print N test numbers, 0 to 1000000000\n"
+    "  --region CODE  with --generate: the region code, six digits; or its first 2 or 4 digits "
+    "for\n"
+    "                 every county of a province or a prefecture (11: all of Beijing); by default\n"
+    "                 every county\n"
+    "  --born FROM..TO\n"
+    "                 with --generate: the birth dates, both included, as YYYY-MM-DD or YYYYMMDD\n"
+    "                 from 0001-01-01 to 9999-12-31; FROM.. ends today, ..TO starts 1980-01-01,\n"
+    "                 one DATE is that day alone; by default 1980-01-01..today\n"
+    "  --sex SEX      with --generate: male or female; by default either\n"
+    "  --seed S       with --generate: the seed, a whole number from 0 to 18446744073709551615; "
+    "by\n"
+    "                 default a random one\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and the editions of both region tables and exit\n"
     "\n"
@@ -106,7 +136,8 @@ constexpr std::string_view kUsageAfterColumns =
     "not be read; 3 the output could not be written; 141 the output's reader has gone (a closed\n"
     "pipe), said by no message. When several apply, the highest is returned. With --history, as\n"
     "grep: 0 some CODE is listed, 1 none is, 2 a CODE is neither six digits nor a number; 3 and\n"
-    "141 as above.\n"
+    "141 as above. With --generate, a region that was in force at no birth date of --born is\n"
+    "wrong usage (2).\n"
     "\n"
     "Examples:\n"
     "  The region of one number, and whether it is valid:\n"
@@ -116,6 +147,9 @@ constexpr std::string_view kUsageAfterColumns =
     "  How many valid numbers come from each region:\n"
     "    $ tovrand-lookup --batch --json numbers.txt | jq -r 'select(.valid) | .region' | sort | "
     "uniq -c\n"
+    "  Ten numbers of women born in Beijing in the 1990s, the same ten on every run:\n"
+    "    $ tovrand-lookup --generate 10 --region 11 --born 1990-01-01..1999-12-31 --sex female "
+    "--seed 7\n"
     "  A big file checked in parts on every core, the records in input order:\n"
     "    $ parallel --pipepart -a numbers.txt --block 50M -k tovrand-lookup --batch --part {#} > "
     "records.tsv\n";
@@ -273,6 +307,39 @@ int UsageError(const std::string& message) {
   return kExitUsageOrRead;
 }
 
+// Today by this machine's clock and time zone, as days since 1899-12-30; by UTC when the time
+// zone cannot be read.
+std::int32_t Today() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* const local = std::localtime(&now);
+  if (local == nullptr) {
+    return ascidnum::DaysSince18991230(1970, 1, 1) + static_cast<std::int32_t>(now / 86400);
+  }
+  return ascidnum::DaysSince18991230(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday);
+}
+
+// A seed that no other run is likely to have: the system's random source mixed with the clock,
+// or the clock alone when there is no such source.
+std::uint64_t RandomSeed() {
+  const auto ticks = static_cast<std::uint64_t>(
+      std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  try {
+    std::random_device device;
+    return ticks ^ (std::uint64_t{device()} << 32 | device());
+  } catch (const std::exception&) {
+    return ticks;
+  }
+}
+
+// Prints the test numbers of --generate: the exit status.
+int RunGenerate(const cli::TGenerateOptions& options) {
+  const lookup::TTestNumberRequest request = cli::RequestOf(options, Today(), RandomSeed());
+  if (const auto error = cli::GenerateError(options, request)) return UsageError(*error);
+  cli::TFileSink out(1);
+  cli::TFileSink err(2);
+  return cli::RunGenerate(request, options.count, out, err);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -300,6 +367,7 @@ int main(int argc, char** argv) {
     case TAction::refuse: return UsageError(command.error);
     case TAction::batch: return RunBatch(operands, command.batch);
     case TAction::history: return RunHistory(operands);
+    case TAction::generate: return RunGenerate(command.generate);
     case TAction::lookUp: return RunLookUp(operands);
   }
   return kExitUsageOrRead;
