@@ -655,6 +655,10 @@ TEST(TovrandLookupHistory, PrintsTheNamesOfEachCodeWithAStatusAsGrepGives) {
        0},
       {{"999999", "110115"}, "999999\t\tnever listed\n110115\t北京市大兴区\t200112..current\n", 0},
       {{"999999"}, "999999\t\tnever listed\n", 1},
+      // The code column holds the six characters as given, so that a join on it keeps them.
+      {{"000000", "012345000101120"}, "000000\t\tnever listed\n012345\t\tnever listed\n", 1},
+      // A code first listed in the newest list shows that list's label first.
+      {{"659013"}, "659013\t新疆维吾尔自治区草湖市\t202604..current\n", 0},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"--history"};
