@@ -10,6 +10,7 @@
 
 #include "ascidnum.h"
 #include "field_list.h"
+#include "generate.h"
 #include "history_lookup.h"
 #include "history_rows.h"
 
@@ -120,6 +121,17 @@ veskaro_status veskaro_history(int32_t code, veskaro_history_row* rows, size_t c
   return Guarded([&] {
     *count = veskaro::HistoryRows(static_cast<std::uint32_t>(code), rows, capacity);
     return *count > capacity ? VESKARO_ERROR_TOO_SMALL : VESKARO_OK;
+  });
+}
+
+veskaro_status veskaro_generate(const veskaro_generate_request* request, char* numbers,
+                                size_t count, char* error, size_t error_size) {
+  WriteText({}, error, error_size);
+  if (request == nullptr || (numbers == nullptr && count != 0)) return VESKARO_ERROR_NULL_POINTER;
+  return Guarded([&] {
+    const std::string problem = veskaro::GenerateNumbers(*request, numbers, count);
+    WriteText(problem, error, error_size);
+    return problem.empty() ? VESKARO_OK : VESKARO_ERROR_BAD_REQUEST;
   });
 }
 

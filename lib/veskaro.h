@@ -298,20 +298,25 @@ VESKARO_API veskaro_status veskaro_history(int32_t code, veskaro_history_row* ro
 
 /* ---- Test numbers ----------------------------------------------------------------------- */
 
-/* What test numbers to make. */
+/* What test numbers to make, as `tovrand-lookup --generate` takes them. */
 typedef struct veskaro_generate_request {
-  int32_t region;    /* a six-digit region code, or -1 for any code */
+  int32_t region;    /* a region code (0 to 999999), or -1 for any code */
   int32_t born_from; /* the births, inclusive, as days since 1899-12-30 (veskaro_day_of_date) */
   int32_t born_to;
-  veskaro_sex sex; /* VESKARO_SEX_MISSING for either */
-  uint64_t seed;   /* the same request gives the same numbers */
+  veskaro_sex sex;       /* VESKARO_SEX_MISSING for either */
+  uint64_t seed;         /* the same request gives the same numbers */
+  uint8_t region_digits; /* how many leading digits of region a code shares: 6 (or 0) for the
+                            code itself, 4 or 2 for the counties of a prefecture or a province
+                            (region 110000 with 2: every county code 11xxxx) */
 } veskaro_generate_request;
 
 /* Writes count valid 18-character numbers, 18 bytes each with nothing between, into numbers
  * (18 * count bytes): numbers whose region code was in force at their birth date, born in the
- * range, of the sex asked for. The first n of a request are the same for any count >= n. Returns
- * VESKARO_ERROR_BAD_REQUEST for a request no number can meet, with the reason written as snprintf
- * writes into error (which may be NULL when error_size is 0). */
+ * range, of the sex asked for. The first n of a request are the same for any count >= n, on every
+ * machine. Returns VESKARO_ERROR_BAD_REQUEST and writes no number for a request no number can
+ * meet (a range that runs backwards or leaves the years 1 to 9999, a region or sex out of range, a
+ * region not in force at any date of the range), with the reason written into error as snprintf
+ * writes ("" on success); error may be NULL when error_size is 0. */
 VESKARO_API veskaro_status veskaro_generate(const veskaro_generate_request* request, char* numbers,
                                             size_t count, char* error, size_t error_size);
 
