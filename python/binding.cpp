@@ -403,12 +403,12 @@ py::object DayOfDate(std::int32_t year, std::int32_t month, std::int32_t day) {
   return days == VESKARO_MISSING_INT ? py::none() : py::object(py::int_(days));
 }
 
-// count test numbers for the request, as one str of 18 characters each; ValueError with the
-// library's reason for a request no number can meet.
-py::str Generate(std::size_t count, std::int32_t region, std::int32_t bornFrom, std::int32_t bornTo,
-                 int sex, std::uint64_t seed) {
-  const veskaro_generate_request request{region, bornFrom, bornTo, static_cast<veskaro_sex>(sex),
-                                         seed};
+// count test numbers for the request (a region of regionDigits leading digits, -1 for any), as one
+// str of 18 characters each; ValueError with the library's reason for a request no number can meet.
+py::str Generate(std::size_t count, std::int32_t region, std::uint8_t regionDigits,
+                 std::int32_t bornFrom, std::int32_t bornTo, int sex, std::uint64_t seed) {
+  const veskaro_generate_request request{region, bornFrom,    bornTo, static_cast<veskaro_sex>(sex),
+                                         seed,   regionDigits};
   std::string numbers(18 * count, '\0');
   char error[256] = "";
   veskaro_status status = VESKARO_OK;
@@ -429,8 +429,8 @@ PYBIND11_MODULE(_veskaro, module) {
   module.def("parse_fields", &ParseFields, py::arg("list"));
   module.def("history", &History, py::arg("code"));
   module.def("day_of_date", &DayOfDate, py::arg("year"), py::arg("month"), py::arg("day"));
-  module.def("generate", &Generate, py::arg("count"), py::arg("region"), py::arg("born_from"),
-             py::arg("born_to"), py::arg("sex"), py::arg("seed"));
+  module.def("generate", &Generate, py::arg("count"), py::arg("region"), py::arg("region_digits"),
+             py::arg("born_from"), py::arg("born_to"), py::arg("sex"), py::arg("seed"));
   module.attr("FIELDS") = FieldNames();
   module.attr("CATEGORIES") = Categories();
   module.attr("MISSING_INT") = VESKARO_MISSING_INT;

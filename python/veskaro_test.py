@@ -181,6 +181,7 @@ class Generate(unittest.TestCase):
             dict(),
             dict(region="110101", born=("1990-01-01", "1990-12-31"), sex="female"),
             dict(region=220602, born=(datetime.date(1987, 1, 1), datetime.date(1987, 1, 1)), sex="male"),
+            dict(region="11", born=("1990-01-01", None)),
         ]
         for request in requests:
             with self.subTest(request=request):
@@ -192,7 +193,7 @@ class Generate(unittest.TestCase):
                 born = request.get("born", ("1980-01-01", datetime.date.today()))
                 self.assertTrue(frame["birth_date"].between(str(born[0]), str(born[1])).all())
                 if "region" in request:
-                    self.assertTrue((frame["region_code"] == str(request["region"])).all())
+                    self.assertTrue(frame["region_code"].str.startswith(str(request["region"])).all())
                 if "sex" in request:
                     self.assertTrue((frame["sex"] == request["sex"]).all())
 

@@ -209,18 +209,32 @@ def day_of(date):
     return _veskaro.day_of_date(date.year, date.month, date.day)
 
 
+def generate_region(region):
+    """The region of a test-number request and how many of its leading digits count, as
+    --generate --region takes it: None for any code (-1), six digits or an int for the code, or
+    its first 2 or 4 digits for the counties of a province or a prefecture."""
+    if region is None:
+        return -1, 6
+    if isinstance(region, str) and len(region) in (2, 4) and region.isascii() and region.isdigit():
+        return int(region.ljust(6, "0")), len(region)
+    return region_code_of(region), 6
+
+
 def generate(count, region=None, born=(None, None), sex=None, seed=None):
     """count valid 18-character test numbers, as a list of str, as `tovrand-lookup --generate`
-    makes them: of the region code region (any code when None), each code in force at its birth;
+    makes them: of the region code region (six digits, or the first 2 or 4 of a province or a
+    prefecture; any code when None), each code in force at its birth;
     born from born[0] to born[1] inclusive (datetime.date or "YYYY-MM-DD"; None for 1980-01-01
     and for today); of sex "male" or "female" (either when None). The same seed gives the same
     numbers; None picks one at random. ValueError for a request no number can meet."""
     if sex not in SEXES:
         raise ValueError(f"sex is 'male', 'female' or None, not {sex!r}")
-    region_value = -1 if region is None else region_code_of(region)
+    region_code, region_digits = generate_region(region)
     born_from = DEFAULT_BORN_FROM if born[0] is None else born[0]
     born_to = datetime.date.today() if born[1] is None else born[1]
     if seed is None:
         seed = random.SystemRandom().getrandbits(64)
-    numbers = _veskaro.generate(count, region_value, day_of(born_from), day_of(born_to), SEXES[sex], seed)
+    numbers = _veskaro.generate(
+        count, region_code, region_digits, day_of(born_from), day_of(born_to), SEXES[sex], seed
+    )
     return [numbers[i : i + 18] for i in range(0, len(numbers), 18)]
