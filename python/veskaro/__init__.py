@@ -133,7 +133,7 @@ def check_frame(series, fields=None):
     nothing. fields: the columns to make, as a list or a comma-separated str of names."""
     index = series.index if isinstance(series, (pd.Series, pd.Index)) else None
     columns = check(series, fields)
-    return pd.DataFrame(columns, index=index, columns=list(columns))
+    return pd.DataFrame(columns, index=index, columns=list(columns), copy=False)
 
 
 def date_of_day(day):
