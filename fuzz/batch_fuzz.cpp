@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "batch.h"
 #include "fuzz_support.h"
 #include "history_model.h"
 #include "json_check.h"
+#include "judge_line.h"
 #include "lines.h"
 #include "lookup.h"
 #include "model.h"
@@ -27,7 +27,7 @@
 namespace {
 
 // The built-in table's names, made once as a batch run makes them.
-const cli::TRegionNames kBuiltInNames(lookup::BuiltInTable());
+const lookup::TRegionNames kBuiltInNames(lookup::BuiltInTable());
 
 using fuzz::Expect;
 using fuzz::TJsonKind;
@@ -260,15 +260,15 @@ void CheckTsv(std::string_view line, std::string_view tsv, const std::vector<TJs
   }
 }
 
-void CheckLine(std::string_view line, cli::TBatchRecord& reused) {
-  cli::JudgeLine(line, kBuiltInNames, reused);
+void CheckLine(std::string_view line, lookup::TLineRecord& reused) {
+  lookup::JudgeLine(line, kBuiltInNames, reused);
   std::string json;
   std::string tsv;
   cli::AppendJsonRecord(json, reused);
   cli::AppendTsvRecord(tsv, reused);
 
-  cli::TBatchRecord fresh;
-  cli::JudgeLine(line, kBuiltInNames, fresh);
+  lookup::TLineRecord fresh;
+  lookup::JudgeLine(line, kBuiltInNames, fresh);
   std::string freshOut;
   cli::AppendJsonRecord(freshOut, fresh);
   cli::AppendTsvRecord(freshOut, fresh);
@@ -281,7 +281,7 @@ void CheckLine(std::string_view line, cli::TBatchRecord& reused) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = fuzz::BytesOf(data, size);
-  cli::TBatchRecord record;
+  lookup::TLineRecord record;
   const std::string_view afterMark = input.substr(cli::ByteOrderMarkLength(input));
   const std::size_t used = cli::ForEachLine(afterMark, true, [&](std::string_view line) {
     Expect(line.find('\n') == std::string_view::npos, "a line holds no LF");
