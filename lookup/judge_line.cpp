@@ -20,8 +20,9 @@ std::string_view ReasonOf(ascidnum::TIDNumFault fault) noexcept {
 
 // True when every byte of line is ASCII, so that each byte is one UTF-16 code unit.
 bool IsAscii(std::string_view line) noexcept {
-  return std::all_of(line.begin(), line.end(),
-                     [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+  unsigned char highBits = 0;
+  for (char byte : line) highBits |= static_cast<unsigned char>(byte);
+  return highBits < 0x80;
 }
 
 // Fills the fields of a valid number's record from its reading; number is the line, which is
@@ -31,7 +32,9 @@ void FillValid(std::string_view number, const ascidnum::TIDNumReading& reading,
   record.valid = true;
   ascidnum::TIDNumInfo& info = record.info;
   info.IDNumType = reading.type;
-  info.RegionCode.assign(number.begin(), number.begin() + 6);
+  char16_t regionCode[6];
+  std::copy(number.begin(), number.begin() + 6, regionCode);
+  info.RegionCode.assign(regionCode, 6);
   info.RegionStr.clear();
   info.BirthDay = reading.birthDay;
   info.Sex = reading.sex;
