@@ -112,7 +112,7 @@ char16_t CalcCheckCode(std::u16string_view text) {
 }
 
 char CheckCharacterOf(std::string_view digits17) noexcept {
-  return CheckCharacterOfDigits(digits17);
+  return digits17.size() == 17 ? CheckCharacterOfDigits(digits17) : ' ';
 }
 
 std::int32_t DaysSince18991230(int year, int month, int day) noexcept {

@@ -76,7 +76,7 @@ enum class TIDNumFault : std::uint8_t {
 struct TIDNumReading {
   TIDNumFault fault = TIDNumFault::nfLength;
   TIDNumType type = TIDNumType::idnum15;
-  int year = 0;  // from nfDate on (the date may be no real one): the birth date's digits
+  int year = 0;  // once the characters pass: the birth date as its digits read, real or not
   int month = 0;
   int day = 0;
   std::int32_t birthDay = 0;  // as TIDNumInfo::BirthDay
@@ -98,7 +98,7 @@ TIDNumReading ReadIDNum(std::string_view text) noexcept;
 TIDNumFault IDNumFaultOf(std::u16string_view text) noexcept;
 
 // The ISO 7064 MOD 11-2 check character ('0' to '9' or 'X') of 17 ASCII digits, which the caller
-// has tested. CheckCharacterOf("00000020000229123") == '2'.
+// has tested; a blank for a text of any other length. CheckCharacterOf("00000020000229123") == '2'.
 char CheckCharacterOf(std::string_view digits17) noexcept;
 
 // The value of a run of ASCII digits, which the caller has tested. DigitsValue("0612") == 612.

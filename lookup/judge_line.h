@@ -56,8 +56,9 @@ inline constexpr std::size_t kLongestPossibleNumber = 54;
 // A birth date as YYYY-MM-DD, for a year of 1 to 9999. BirthDate(1900, 2, 28) holds "1900-02-28".
 std::array<char, 10> BirthDate(int year, int month, int day) noexcept;
 
-// The 18-character form of a valid 15-character number: "19" put before the year, the check
-// character appended. Upgraded("110101000101120") holds "110101190001011201".
+// The 18-character form of a valid 15-character number (15 ASCII digits, which the caller has
+// tested): "19" put before the year, the check character appended.
+// Upgraded("110101000101120") holds "110101190001011201".
 std::array<char, 18> Upgraded(std::string_view number15) noexcept;
 
 // The expected check character of a record whose reason is "checksum", as a text of one
