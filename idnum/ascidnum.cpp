@@ -76,7 +76,6 @@ TIDNumReading ReadNumber(std::basic_string_view<TChar> text) noexcept {
   reading.day = static_cast<int>(DigitsValue(text.substr(layout.dayAt, 2)));
   reading.fault = TIDNumFault::nfDate;
   if (!IsValidDate(reading.year, reading.month, reading.day)) return reading;
-  reading.birthDay = DaysSince18991230(reading.year, reading.month, reading.day);
 
   reading.sex = (text[layout.sexAt] - TChar('0')) % 2 == 1 ? TSex::sexMale : TSex::sexFemale;
 
@@ -141,7 +140,7 @@ bool ParseIDNum(std::u16string_view text, TIDNumInfo& info) noexcept {
   if (reading.fault != TIDNumFault::nfNone) return false;
   info.IDNumType = reading.type;
   info.RegionCode.assign(text.substr(0, 6));
-  info.BirthDay = reading.birthDay;
+  info.BirthDay = DaysSince18991230(reading.year, reading.month, reading.day);
   info.Sex = reading.sex;
   info.ChecksumRst = reading.checksum;
   return true;

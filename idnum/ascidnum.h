@@ -79,7 +79,6 @@ struct TIDNumReading {
   int year = 0;  // once the characters pass: the birth date as its digits read, real or not
   int month = 0;
   int day = 0;
-  std::int32_t birthDay = 0;  // as TIDNumInfo::BirthDay
   TSex sex = TSex::sexUnknown;
   TChecksumRst checksum = TChecksumRst::csNoChecksum;
   char expectedCheck = 0;  // for nfChecksum: the check character that would be right

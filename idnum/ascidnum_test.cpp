@@ -133,7 +133,7 @@ TEST_P(RecordTest, FieldsOfAValidNumber) {
   EXPECT_EQ(info.Sex, c.sex);
   EXPECT_EQ(info.ChecksumRst, c.checksum);
   const TIDNumReading reading = ReadIDNum(c.text);
-  EXPECT_EQ(reading.birthDay, DaysSince18991230(reading.year, reading.month, reading.day));
+  EXPECT_EQ(DaysSince18991230(reading.year, reading.month, reading.day), c.birthDay);
   EXPECT_TRUE(ByteReadingAgrees(c.text));
 }
 

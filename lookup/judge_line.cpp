@@ -36,7 +36,7 @@ void FillValid(std::string_view number, const ascidnum::TIDNumReading& reading,
   std::copy(number.begin(), number.begin() + 6, regionCode);
   info.RegionCode.assign(regionCode, 6);
   info.RegionStr.clear();
-  info.BirthDay = reading.birthDay;
+  info.BirthDay = ascidnum::DaysSince18991230(reading.year, reading.month, reading.day);
   info.Sex = reading.sex;
   info.ChecksumRst = reading.checksum;
   record.birthYear = reading.year;

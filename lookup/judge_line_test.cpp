@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "LineTable.h"
 
@@ -86,7 +87,8 @@ TEST(JudgeLine, UpgradedFormsPassTheParserAsTheSameNumber) {
     const ascidnum::TIDNumReading reading15 = ascidnum::ReadIDNum(number15);
     const ascidnum::TIDNumReading reading18 = ascidnum::ReadIDNum(upgraded);
     ASSERT_EQ(reading18.fault, ascidnum::TIDNumFault::nfNone) << upgraded;
-    EXPECT_EQ(reading18.birthDay, reading15.birthDay);
+    EXPECT_EQ(std::tie(reading18.year, reading18.month, reading18.day),
+              std::tie(reading15.year, reading15.month, reading15.day));
     EXPECT_EQ(reading18.sex, reading15.sex);
   }
 }

@@ -10,7 +10,7 @@
 // True when a and b say the same of a text, field by field.
 inline bool SameReading(const ascidnum::TIDNumReading& a, const ascidnum::TIDNumReading& b) {
   return a.fault == b.fault && a.type == b.type && a.year == b.year && a.month == b.month &&
-         a.day == b.day && a.birthDay == b.birthDay && a.sex == b.sex && a.checksum == b.checksum &&
+         a.day == b.day && a.sex == b.sex && a.checksum == b.checksum &&
          a.expectedCheck == b.expectedCheck;
 }
 
