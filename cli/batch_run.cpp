@@ -46,7 +46,7 @@ void TBatchRun::SayInputFault(const std::string& message) {
 
 void TBatchRun::WriteRecord(std::string_view line, const std::string& name,
                             std::size_t lineNumber) {
-  JudgeLine(line, regionNames_, record_);
+  lookup::JudgeLine(line, regionNames_, record_);
   if (options_.json) {
     AppendJsonRecord(out_.Buffer(), record_);
   } else {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "batch.h"
+#include "judge_line.h"
 #include "line_reader.h"
 #include "lookup.h"
 #include "output.h"
@@ -52,10 +52,10 @@ class TBatchRun {
   void ShowProgressWhenDue(std::uint64_t bytesRead);
 
   TBatchOptions options_;
-  TRegionNames regionNames_;
+  lookup::TRegionNames regionNames_;
   TMessages messages_;
   TBufferedOutput out_;
-  TBatchRecord record_;
+  lookup::TLineRecord record_;
   TLongLineRecord longLine_;
   int status_ = kExitOk;
   std::uint64_t bytesBefore_ = 0;  // the bytes of the inputs checked before the current one

@@ -86,8 +86,8 @@ TEST(BatchRun, ALineOfManyBuffersGivesTheRecordOfTheWholeLine) {
   std::string line;
   while (line.size() < 700'000) line += "中\x01\xFF" + std::string(line.size() % 7, 'a');
   for (const bool json : {true, false}) {
-    cli::TBatchRecord record;
-    cli::JudgeLine(line, cli::TRegionNames(kTable), record);
+    lookup::TLineRecord record;
+    lookup::JudgeLine(line, lookup::TRegionNames(kTable), record);
     std::string expected = json ? "" : std::string(cli::TsvHeader());
     if (json) {
       cli::AppendJsonRecord(expected, record);

@@ -14,13 +14,13 @@ using namespace std::string_view_literals;
 
 // A three-line table: enough to show a listed code, an unlisted one and a name with Han text.
 const TLineTable kTable{u"110000\t北京市", u"110101\t北京市东城区", u"110105\t北京市朝阳区"};
-const cli::TRegionNames kRegionNames(kTable);
+const lookup::TRegionNames kRegionNames(kTable);
 
 // One record reused for every line, as the tool does, so that nothing of a line leaks into the
 // next.
-cli::TBatchRecord& Judged(std::string_view line) {
-  static cli::TBatchRecord record;
-  cli::JudgeLine(line, kRegionNames, record);
+lookup::TLineRecord& Judged(std::string_view line) {
+  static lookup::TLineRecord record;
+  lookup::JudgeLine(line, kRegionNames, record);
   return record;
 }
 
@@ -152,9 +152,9 @@ TEST(BatchRecord, RegionAsAtTheBirthAndNow) {
 // A name of the table that holds what the escapers change is escaped; the built-in table has none.
 TEST(BatchRecord, RegionNamesAreEscapedWhereTheyNeedIt) {
   const TLineTable table{u"110101\t北\"京\\\t\u0001\u0085"};
-  const cli::TRegionNames regionNames(table);
-  cli::TBatchRecord record;
-  cli::JudgeLine("110101000101120", regionNames, record);
+  const lookup::TRegionNames regionNames(table);
+  lookup::TLineRecord record;
+  lookup::JudgeLine("110101000101120", regionNames, record);
   std::string json;
   cli::AppendJsonRecord(json, record);
   EXPECT_NE(json.find(R"("region":"北\"京\\\t\u0001\u0085",)"), std::string::npos) << json;
@@ -179,7 +179,7 @@ TEST(BatchRecord, TsvLinesHaveTheHeadersColumnCount) {
 TEST(BatchRecord, UpgradedFifteenCharacterNumbersAreValidEighteenCharacterNumbers) {
   // The upgraded form must pass the parser as the same person: same region, date and sex.
   for (std::string_view number : {"110101800229301"sv, "440106900307441"sv, "000000000228123"sv}) {
-    const cli::TBatchRecord& record = Judged(number);
+    const lookup::TLineRecord& record = Judged(number);
     ASSERT_TRUE(record.valid) << number;
     std::string json;
     cli::AppendJsonRecord(json, record);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "batch.h"
+#include "judge_line.h"
 #include "lines.h"
 #include "utf8.h"
 
@@ -13,7 +13,7 @@ TLineReader::TLineReader(TInput& in, std::size_t bufferSize, bool skipByteOrderM
     // A line that fills the buffer must be too long to be a number, even when a CR at its end
     // turns out to belong to the line end.
     : in_(in),
-      buffer_(std::max(bufferSize, kLongestPossibleNumber + 2)),
+      buffer_(std::max(bufferSize, lookup::kLongestPossibleNumber + 2)),
       atStart_(skipByteOrderMark) {}
 
 TLineEvent TLineReader::LineAt(std::size_t end, std::size_t next) {

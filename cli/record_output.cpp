@@ -15,33 +15,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// The birth date of a valid number as YYYY-MM-DD, read from its digits; 15-character numbers are
-// of the 1900s. BirthDate("000000000228123") holds "1900-02-28".
-std::array<char, 10> BirthDate(std::string_view number) {
-  const bool is18 = number.size() == 18;
-  const std::string_view year = is18 ? number.substr(6, 4) : number.substr(6, 2);
-  const std::string_view monthAndDay = number.substr(is18 ? 10 : 8, 4);
-  std::array<char, 10> date = {'1', '9', '0', '0', '-', '0', '0', '-', '0', '0'};
-  std::copy(year.begin(), year.end(), date.begin() + 4 - year.size());
-  std::copy(monthAndDay.begin(), monthAndDay.begin() + 2, date.begin() + 5);
-  std::copy(monthAndDay.begin() + 2, monthAndDay.end(), date.begin() + 8);
-  return date;
-}
-
-// The 18-character form of a valid 15-character number: "19" put before the year, the check
-// character appended. Upgraded(u"110101000101120") holds "110101190001011201".
-std::array<char, 18> Upgraded(std::u16string_view number15) {
-  char16_t upgraded[18];
-  std::copy(number15.begin(), number15.begin() + 6, upgraded);
-  upgraded[6] = u'1';
-  upgraded[7] = u'9';
-  std::copy(number15.begin() + 6, number15.end(), upgraded + 8);
-  upgraded[17] = ascidnum::CalcCheckCode(std::u16string_view(upgraded, 18));
-  std::array<char, 18> ascii;
-  std::copy(upgraded, upgraded + 18, ascii.begin());
-  return ascii;
-}
-
 template <std::size_t N>
 std::string_view ViewOf(const std::array<char, N>& chars) noexcept {
   return std::string_view(chars.data(), N);
@@ -211,7 +184,7 @@ class TJsonWriter {
   // A value that is missing.
   void Null(TField field) { Literal(field, "null"); }
   // A name of the 1998 table.
-  void Region(TField field, const TRegionName& name) {
+  void Region(TField field, const lookup::TRegionName& name) {
     if (name.plain) {
       Token(field, name.utf8);
     } else {
@@ -258,7 +231,7 @@ class TTsvWriter {
   // A value that is missing: an empty cell.
   void Null(TField field) { MoveTo(field); }
   // A name of the 1998 table.
-  void Region(TField field, const TRegionName& name) {
+  void Region(TField field, const lookup::TRegionName& name) {
     if (name.plain) {
       Token(field, name.utf8);
     } else {
@@ -294,7 +267,7 @@ class TTsvWriter {
 // Writes the fields of the record after its text, in their order, through writer (JSON or TSV):
 // which fields a record has and what they hold, for both forms.
 template <class TWriter>
-void WriteFieldsAfterText(TWriter& writer, const TBatchRecord& record) {
+void WriteFieldsAfterText(TWriter& writer, const lookup::TLineRecord& record) {
   const ascidnum::TIDNumInfo& info = record.info;
   writer.Literal(TField::valid, record.valid ? "true"sv : "false"sv);
   if (record.valid) {
@@ -305,20 +278,20 @@ void WriteFieldsAfterText(TWriter& writer, const TBatchRecord& record) {
     } else {
       writer.Null(TField::region);
     }
-    writer.Token(TField::birthDate, ViewOf(BirthDate(record.line)));
+    writer.Token(TField::birthDate, ViewOf(lookup::BirthDate(record.birthYear, record.birthMonth,
+                                                             record.birthDayOfMonth)));
     writer.Literal(TField::birthDay, ViewOf(IntegerDigits(info.BirthDay)));
     writer.Token(TField::sex, SexName(info.Sex));
     writer.Token(TField::checksum, ChecksumName(info.ChecksumRst));
     if (info.IDNumType == ascidnum::TIDNumType::idnum15) {
-      writer.Token(TField::upgraded, ViewOf(Upgraded(record.text)));
+      writer.Token(TField::upgraded, ViewOf(lookup::Upgraded(record.line)));
     }
   }
   if (!record.error.empty()) writer.Text(TField::error, record.error);
   if (!record.valid) {
     writer.Token(TField::reason, record.reason);
-    if (record.expectedCheck != 0) {
-      writer.Token(TField::expectedCheck, std::string_view(&record.expectedCheck, 1));
-    }
+    const std::string_view expectedCheck = lookup::ExpectedCheck(record);
+    if (!expectedCheck.empty()) writer.Token(TField::expectedCheck, expectedCheck);
   }
   if (record.valid) {
     // The history's names and labels hold nothing that JSON or TSV escapes.
@@ -359,13 +332,13 @@ std::string_view TsvHeader() noexcept {
   return header;
 }
 
-void AppendJsonRecord(std::string& out, const TBatchRecord& record) {
+void AppendJsonRecord(std::string& out, const lookup::TLineRecord& record) {
   TJsonWriter writer(out);
   writer.Text(TField::text, record.line);
   WriteFieldsAfterText(writer, record);
 }
 
-void AppendTsvRecord(std::string& out, const TBatchRecord& record) {
+void AppendTsvRecord(std::string& out, const lookup::TLineRecord& record) {
   TTsvWriter writer(out);
   writer.Text(TField::text, record.line);
   WriteFieldsAfterText(writer, record);
@@ -381,7 +354,7 @@ void TLongLineRecord::Begin(std::string& out, bool json) {
 void TLongLineRecord::Append(std::string& out, std::string_view piece) {
   if (utf8Error_.empty()) {
     const std::size_t errorAt = unicode::Utf8ErrorOffset(piece);
-    if (errorAt != unicode::kDecodedWhole) utf8Error_ = InvalidUtf8Error(length_ + errorAt);
+    if (errorAt != unicode::kDecodedWhole) utf8Error_ = lookup::InvalidUtf8Error(length_ + errorAt);
   }
   if (json_) {
     AppendJsonStringPiece(out, piece);
@@ -394,7 +367,7 @@ void TLongLineRecord::Append(std::string& out, std::string_view piece) {
 void TLongLineRecord::End(std::string& out, bool cutShort) {
   record_.valid = false;
   // Whatever bytes are missing, the line is too long already, or is no text already.
-  record_.reason = utf8Error_.empty() ? kReasonLength : kReasonEncoding;
+  record_.reason = utf8Error_.empty() ? lookup::kReasonLength : lookup::kReasonEncoding;
   record_.error = utf8Error_.empty() && cutShort ? "cut short by a read error" : utf8Error_;
   if (json_) {
     out += '"';

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch.h"
+#include "judge_line.h"
 
 namespace cli {
 
@@ -22,15 +22,15 @@ std::string_view TsvHeader() noexcept;
 // {"text":"110101000101120","valid":true,"type":"idnum15","region_code":"110101","region":"北京市东城区",
 //  "birth_date":"1900-01-01","birth_day":2,"sex":"female","checksum":"none","upgraded":"110101190001011201"}
 // or {"text":"110105194912310021","valid":false,"reason":"checksum","expected_check":"X"}.
-void AppendJsonRecord(std::string& out, const TBatchRecord& record);
+void AppendJsonRecord(std::string& out, const lookup::TLineRecord& record);
 
 // Appends the record as one TSV line and an LF, a cell for each field; cells that do not apply
 // are empty.
-void AppendTsvRecord(std::string& out, const TBatchRecord& record);
+void AppendTsvRecord(std::string& out, const lookup::TLineRecord& record);
 
-// The record of a line too long to be a number (over kLongestPossibleNumber bytes), written while
-// its bytes arrive, so that the line is never held whole: Begin, Append the bytes in pieces, End.
-// The output is that of AppendJsonRecord or AppendTsvRecord for the whole line.
+// The record of a line too long to be a number (over lookup::kLongestPossibleNumber bytes), written
+// while its bytes arrive, so that the line is never held whole: Begin, Append the bytes in pieces,
+// End. The output is that of AppendJsonRecord or AppendTsvRecord for the whole line.
 class TLongLineRecord {
  public:
   // Starts the record of a new line: JSON when json, else TSV.
@@ -43,15 +43,15 @@ class TLongLineRecord {
   // Ends the record. cutShort: a read error ended the line before its end, which the record says.
   void End(std::string& out, bool cutShort);
 
-  // Why the bytes so far are no text, as TBatchRecord::error for a whole line; empty while they
-  // are.
+  // Why the bytes so far are no text, as lookup::TLineRecord::error for a whole line; empty while
+  // they are.
   const std::string& Error() const noexcept { return utf8Error_; }
 
  private:
   bool json_ = false;
   std::size_t length_ = 0;  // bytes of the line so far
   std::string utf8Error_;
-  TBatchRecord record_;  // the record without its text: not valid, and why
+  lookup::TLineRecord record_;  // the record without its text: not valid, and why
 };
 
 }  // namespace cli

@@ -28,7 +28,7 @@ std::optional<TForms> FormsByTheLookup(std::u16string_view code, const lookup::T
   return forms;
 }
 
-std::optional<TForms> FormsByTheIndex(std::u16string_view code, const cli::TRegionNames& names) {
+std::optional<TForms> FormsByTheIndex(std::u16string_view code, const lookup::TRegionNames& names) {
   const auto name = names.NameOf(*lookup::RegionCodeValue(code));
   if (!name) return std::nullopt;
   // A plain name is written as it stands.
@@ -41,7 +41,7 @@ std::optional<TForms> FormsByTheIndex(std::u16string_view code, const cli::TRegi
 
 TEST(RegionNames, FindEveryCodeOfTheBuiltInTableAsTheLookupDoes) {
   const lookup::TLineHolder& table = lookup::BuiltInTable();
-  const cli::TRegionNames names(table);
+  const lookup::TRegionNames names(table);
   for (std::size_t i = 0; i < table.LineCount(); ++i) {
     const std::u16string code(table.LineAt(i).substr(0, 6));
     ASSERT_EQ(FormsByTheIndex(code, names), FormsByTheLookup(code, table)) << i;
@@ -66,7 +66,7 @@ TEST(RegionNames, TakeOnlyTheLinesWhoseCodeIsSixDigits) {
                          u"110007\t\u0085\u007F",
                          u"11a003\tz",
                          u"999999\t\U0001F600止"};
-  const cli::TRegionNames names(table);
+  const lookup::TRegionNames names(table);
   for (const std::u16string_view code :
        {u"000001", u"110000", u"110001", u"110002", u"011000", u"110003", u"110004", u"110005",
         u"110006", u"110007", u"999999", u"500000"}) {

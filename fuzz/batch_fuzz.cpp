@@ -4,6 +4,8 @@
 // starts no UTF-8 sequence as U+FFFD). A TSV record has as many cells as the header has columns,
 // holds only escaped control characters and well-formed UTF-8, its text cell gives back the
 // line's bytes exactly, and each other cell says what the JSON member of the same name says.
+// An invalid line's reason is that of the parser's reading of its UTF-16 code units, which the
+// batch skips for an ASCII line.
 // Whether a line is a number, and its fields, come from the model of the rules
 // (tests/differential), the fields of the region history from its model over the data files. The
 // checks read the column list from the header and know only the members whose meaning is fixed,
@@ -15,10 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "batch.h"
+#include "ascidnum.h"
 #include "fuzz_support.h"
 #include "history_model.h"
 #include "json_check.h"
+#include "judge_line.h"
 #include "lines.h"
 #include "lookup.h"
 #include "model.h"
@@ -27,7 +30,7 @@
 namespace {
 
 // The built-in table's names, made once as a batch run makes them.
-const cli::TRegionNames kBuiltInNames(lookup::BuiltInTable());
+const lookup::TRegionNames kBuiltInNames(lookup::BuiltInTable());
 
 using fuzz::Expect;
 using fuzz::TJsonKind;
@@ -194,6 +197,22 @@ void CheckNumberMembers(std::string_view line, const model::TNumber& number,
       "upgraded is the number with 19 and its check character");
 }
 
+// The reason and expected check of an invalid line that is text: those of the parser's reading of
+// its UTF-16 code units, which the batch does not take for an ASCII line.
+void CheckReasonMembers(const std::u16string& text, const std::vector<TJsonMember>& members) {
+  static constexpr std::string_view kReasons[] = {"", "length", "characters", "date", "checksum"};
+  const ascidnum::TIDNumReading reading = ascidnum::ReadIDNum(text);
+  Expect(StringOf(members, "reason") == kReasons[static_cast<std::size_t>(reading.fault)],
+         "reason is the first test that the text's code units fail");
+  const TJsonMember* expectedCheck = MemberNamed(members, "expected_check");
+  Expect(reading.fault == ascidnum::TIDNumFault::nfChecksum
+             ? expectedCheck != nullptr &&
+                   expectedCheck->value ==
+                       std::string(1, static_cast<char>(ascidnum::CalcCheckCode(text)))
+             : expectedCheck == nullptr,
+         "expected_check is the right check character, for a checksum fault only");
+}
+
 // True when message holds "byte N" with no digit after N: NamesByte("bad at byte 3", 3) == true.
 bool NamesByte(std::string_view message, std::size_t n) {
   const std::string named = "byte " + std::to_string(n);
@@ -225,10 +244,12 @@ std::vector<TJsonMember> CheckJson(std::string_view line, std::string_view json)
   Expect(isUtf8 || NamesByte(error->value, badByte + 1),
          "the error names the first bad byte, counted from 1");
   // UTF-8 cannot start with FF FE, so TextOf reads the line as UTF-8.
-  const model::TNumber number = isUtf8 ? model::JudgeNumber(fuzz::TextOf(line)) : model::TNumber{};
+  const std::u16string lineText = isUtf8 ? fuzz::TextOf(line) : std::u16string();
+  const model::TNumber number = isUtf8 ? model::JudgeNumber(lineText) : model::TNumber{};
   Expect(valid->value == (number.valid ? "true" : "false"),
          "valid says whether the line is a number");
   if (number.valid) CheckNumberMembers(line, number, *members);
+  if (isUtf8 && !number.valid) CheckReasonMembers(lineText, *members);
   return *members;
 }
 
@@ -260,15 +281,15 @@ void CheckTsv(std::string_view line, std::string_view tsv, const std::vector<TJs
   }
 }
 
-void CheckLine(std::string_view line, cli::TBatchRecord& reused) {
-  cli::JudgeLine(line, kBuiltInNames, reused);
+void CheckLine(std::string_view line, lookup::TLineRecord& reused) {
+  lookup::JudgeLine(line, kBuiltInNames, reused);
   std::string json;
   std::string tsv;
   cli::AppendJsonRecord(json, reused);
   cli::AppendTsvRecord(tsv, reused);
 
-  cli::TBatchRecord fresh;
-  cli::JudgeLine(line, kBuiltInNames, fresh);
+  lookup::TLineRecord fresh;
+  lookup::JudgeLine(line, kBuiltInNames, fresh);
   std::string freshOut;
   cli::AppendJsonRecord(freshOut, fresh);
   cli::AppendTsvRecord(freshOut, fresh);
@@ -281,7 +302,7 @@ void CheckLine(std::string_view line, cli::TBatchRecord& reused) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = fuzz::BytesOf(data, size);
-  cli::TBatchRecord record;
+  lookup::TLineRecord record;
   const std::string_view afterMark = input.substr(cli::ByteOrderMarkLength(input));
   const std::size_t used = cli::ForEachLine(afterMark, true, [&](std::string_view line) {
     Expect(line.find('\n') == std::string_view::npos, "a line holds no LF");

@@ -20,16 +20,16 @@
 #include <cstring>
 #include <string>
 
-#include "batch.h"
 #include "batch_run.h"
 #include "fuzz_support.h"
+#include "judge_line.h"
 #include "lines.h"
 #include "lookup.h"
 
 namespace {
 
 // The built-in table's names, made once as a batch run makes them.
-const cli::TRegionNames kBuiltInNames(lookup::BuiltInTable());
+const lookup::TRegionNames kBuiltInNames(lookup::BuiltInTable());
 
 using fuzz::Expect;
 
@@ -117,8 +117,8 @@ std::string Message(std::string_view text) {
 // Adds the record of line, judged whole, and the message of a line that is no text.
 void AddRecord(TExpected& expected, std::string_view line, const std::string& name,
                std::size_t lineNumber, bool json, bool cutShort) {
-  cli::TBatchRecord record;
-  cli::JudgeLine(line, kBuiltInNames, record);
+  lookup::TLineRecord record;
+  lookup::JudgeLine(line, kBuiltInNames, record);
   if (!record.error.empty()) {
     expected.err += Message(name + ":" + std::to_string(lineNumber) + ": " + record.error);
     expected.status = std::max(expected.status, cli::kExitBadText);
@@ -145,7 +145,7 @@ void AddInput(TExpected& expected, std::string_view bytes, const std::string& na
   if (!fails) return;
   // A line that filled the read buffer has its record begun; the fault closes it.
   const std::string_view partial = afterMark.substr(used);
-  if (partial.size() >= std::max(settings.readSize, cli::kLongestPossibleNumber + 2)) {
+  if (partial.size() >= std::max(settings.readSize, lookup::kLongestPossibleNumber + 2)) {
     AddRecord(expected, partial, name, ++lineNumber, settings.json, true);
   }
   expected.err += Message("cannot read " + name + ": " + std::strerror(EIO));

@@ -1,10 +1,12 @@
 // Fuzzes the identity-number parser with arbitrary UTF-16 text and holds it against the model of
 // the rules (tests/differential): ParseIDNum and IsValidIDNum give the model's answer, a valid
 // number's record holds the model's fields, and CalcCheckCode throws nothing but EConvertError,
-// and that only where the model sees a conversion error.
+// and that only where the model sees a conversion error. An ASCII text read from its bytes gives
+// the reading of its UTF-16 code units.
 #include <cstdint>
 #include <string>
 
+#include "ByteReading.h"
 #include "ascidnum.h"
 #include "fuzz_support.h"
 #include "model.h"
@@ -53,6 +55,7 @@ void CheckParse(std::u16string_view text) {
   const bool parsed = ParseIDNum(text, info);
   const model::TNumber expected = model::JudgeNumber(text);
   Expect(parsed == IsValidIDNum(text), "ParseIDNum and IsValidIDNum agree");
+  Expect(ByteReadingAgrees(text), "an ASCII text's bytes read as its UTF-16 code units");
   Expect(parsed == expected.valid, "true exactly for a well-formed number");
   Expect(info.RegionStr.empty(), "RegionStr stays empty");
   if (!parsed) return;

@@ -6,15 +6,39 @@ namespace {
 // Weight of position i (1 to 17): 2^(18-i) mod 11.
 constexpr int kWeights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
 // The check character for each remainder of the weighted sum divided by 11.
-constexpr char16_t kCheckChars[] = u"10X98765432";
+constexpr char kCheckChars[] = "10X98765432";
 
-int DigitValue(char16_t c) noexcept { return c - u'0'; }
+// Where a form keeps its birth date and its sex digit, as offsets from 0 into the number.
+struct TDigitLayout {
+  std::size_t yearAt;
+  std::size_t yearLength;  // 2 digits after an implied "19", or the 4 digits of the year
+  std::size_t monthAt;
+  std::size_t dayAt;
+  std::size_t sexAt;
+};
+constexpr TDigitLayout kLayout15 = {6, 2, 8, 10, 14};
+constexpr TDigitLayout kLayout18 = {6, 4, 10, 12, 16};
 
-// The decimal value of a run of digits that the caller has already tested.
-int DecimalValue(std::u16string_view digits) noexcept {
-  int value = 0;
-  for (char16_t c : digits) value = value * 10 + DigitValue(c);
-  return value;
+template <class TChar>
+bool IsDigit(TChar c) noexcept {
+  return c >= TChar('0') && c <= TChar('9');
+}
+
+template <class TChar>
+bool AreAllDigits(std::basic_string_view<TChar> text) noexcept {
+  for (TChar c : text) {
+    if (!IsDigit(c)) return false;
+  }
+  return !text.empty();
+}
+
+// The check character of the 17 digits that digits starts with, which the caller has tested.
+template <class TChar>
+char CheckCharacterOfDigits(std::basic_string_view<TChar> digits) noexcept {
+  int sum = 0;
+  for (std::size_t i = 0; i < 17; ++i)
+    sum += static_cast<int>(digits[i] - TChar('0')) * kWeights[i];
+  return kCheckChars[sum % 11];
 }
 
 bool IsLeapYear(int year) noexcept { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -24,29 +48,70 @@ int DaysInMonth(int year, int month) noexcept {
   return month == 2 && IsLeapYear(year) ? 29 : kLengths[month - 1];
 }
 
+// Tests the form, the characters, the birth date and the check character of text, in that
+// order, over UTF-16 code units or single bytes alike.
+template <class TChar>
+TIDNumReading ReadNumber(std::basic_string_view<TChar> text) noexcept {
+  TIDNumReading reading;
+  const std::size_t length = text.size();
+  if (length != 15 && length != 18) return reading;  // nfLength
+
+  const bool is18 = length == 18;
+  reading.fault = TIDNumFault::nfCharacters;
+  if (is18) {
+    const TChar last = text[17];
+    if (!AreAllDigits(text.substr(0, 17)) ||
+        !(IsDigit(last) || last == TChar('X') || last == TChar('x'))) {
+      return reading;
+    }
+  } else if (!AreAllDigits(text)) {
+    return reading;
+  }
+  reading.type = is18 ? TIDNumType::idnum18 : TIDNumType::idnum15;
+
+  const TDigitLayout& layout = is18 ? kLayout18 : kLayout15;
+  const int year = static_cast<int>(DigitsValue(text.substr(layout.yearAt, layout.yearLength)));
+  reading.year = is18 ? year : 1900 + year;
+  reading.month = static_cast<int>(DigitsValue(text.substr(layout.monthAt, 2)));
+  reading.day = static_cast<int>(DigitsValue(text.substr(layout.dayAt, 2)));
+  reading.fault = TIDNumFault::nfDate;
+  if (!IsValidDate(reading.year, reading.month, reading.day)) return reading;
+
+  reading.sex = (text[layout.sexAt] - TChar('0')) % 2 == 1 ? TSex::sexMale : TSex::sexFemale;
+
+  if (is18) {
+    const char expected = CheckCharacterOfDigits(text);
+    const TChar last = text[17];
+    if (last != TChar(expected) && !(expected == 'X' && last == TChar('x'))) {
+      reading.fault = TIDNumFault::nfChecksum;
+      reading.expectedCheck = expected;
+      return reading;
+    }
+    reading.checksum = TChecksumRst::csChecksumCorrect;
+  }
+  reading.fault = TIDNumFault::nfNone;
+  return reading;
+}
+
 }  // namespace
 
-bool IsDigitChar(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
+bool IsDigitChar(char16_t c) noexcept { return IsDigit(c); }
 
-bool IsAllDigits(std::u16string_view text) noexcept {
-  if (text.empty()) return false;
-  for (char16_t c : text) {
-    if (!IsDigitChar(c)) return false;
-  }
-  return true;
-}
+bool IsAllDigits(std::u16string_view text) noexcept { return AreAllDigits(text); }
 
 char16_t CalcCheckCode(std::u16string_view text) {
   if (text.size() != 18) return u' ';
-  int sum = 0;
-  for (int i = 0; i < 17; ++i) {
-    if (!IsDigitChar(text[i])) {
+  for (std::size_t i = 0; i < 17; ++i) {
+    if (!IsDigit(text[i])) {
       throw EConvertError("identity number: character " + std::to_string(i + 1) +
                           " is not a digit");
     }
-    sum += DigitValue(text[i]) * kWeights[i];
   }
-  return kCheckChars[sum % 11];
+  return static_cast<char16_t>(CheckCharacterOfDigits(text));
+}
+
+char CheckCharacterOf(std::string_view digits17) noexcept {
+  return digits17.size() == 17 ? CheckCharacterOfDigits(digits17) : ' ';
 }
 
 std::int32_t DaysSince18991230(int year, int month, int day) noexcept {
@@ -65,72 +130,26 @@ bool IsValidDate(int year, int month, int day) noexcept {
          day <= DaysInMonth(year, month);
 }
 
-namespace {
+TIDNumReading ReadIDNum(std::u16string_view text) noexcept { return ReadNumber(text); }
 
-// What a well-formed number holds besides its region code.
-struct TNumberParts {
-  TIDNumType type = TIDNumType::idnum15;
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  TSex sex = TSex::sexUnknown;
-};
-
-// Tests the form, the characters, the birth date and the check character of text, in that
-// order; nfNone when all pass, with the number's parts, else the first test that failed.
-TIDNumFault ReadNumber(std::u16string_view text, TNumberParts& parts) noexcept {
-  const std::size_t length = text.size();
-  if (length != 15 && length != 18) return TIDNumFault::nfLength;
-
-  const bool is18 = length == 18;
-  if (is18) {
-    const char16_t last = text[17];
-    if (!IsAllDigits(text.substr(0, 17)) || !(IsDigitChar(last) || last == u'X' || last == u'x')) {
-      return TIDNumFault::nfCharacters;
-    }
-  } else if (!IsAllDigits(text)) {
-    return TIDNumFault::nfCharacters;
-  }
-  parts.type = is18 ? TIDNumType::idnum18 : TIDNumType::idnum15;
-
-  parts.year = is18 ? DecimalValue(text.substr(6, 4)) : 1900 + DecimalValue(text.substr(6, 2));
-  const std::size_t monthAt = is18 ? 10 : 8;
-  parts.month = DecimalValue(text.substr(monthAt, 2));
-  parts.day = DecimalValue(text.substr(monthAt + 2, 2));
-  if (!IsValidDate(parts.year, parts.month, parts.day)) return TIDNumFault::nfDate;
-
-  const char16_t sexDigit = text[is18 ? 16 : 14];
-  parts.sex = DigitValue(sexDigit) % 2 == 1 ? TSex::sexMale : TSex::sexFemale;
-
-  // Characters 1 to 17 are digits here, so CalcCheckCode cannot throw.
-  if (is18 && CalcCheckCode(text) != ToUpperAscii(text[17])) return TIDNumFault::nfChecksum;
-  return TIDNumFault::nfNone;
-}
-
-}  // namespace
+TIDNumReading ReadIDNum(std::string_view text) noexcept { return ReadNumber(text); }
 
 bool ParseIDNum(std::u16string_view text, TIDNumInfo& info) noexcept {
   info = TIDNumInfo{};
-  TNumberParts parts;
-  if (ReadNumber(text, parts) != TIDNumFault::nfNone) return false;
-  info.IDNumType = parts.type;
+  const TIDNumReading reading = ReadIDNum(text);
+  if (reading.fault != TIDNumFault::nfNone) return false;
+  info.IDNumType = reading.type;
   info.RegionCode.assign(text.substr(0, 6));
-  info.BirthDay = DaysSince18991230(parts.year, parts.month, parts.day);
-  info.Sex = parts.sex;
-  info.ChecksumRst = parts.type == TIDNumType::idnum18 ? TChecksumRst::csChecksumCorrect
-                                                       : TChecksumRst::csNoChecksum;
+  info.BirthDay = DaysSince18991230(reading.year, reading.month, reading.day);
+  info.Sex = reading.sex;
+  info.ChecksumRst = reading.checksum;
   return true;
 }
 
 bool IsValidIDNum(std::u16string_view text) noexcept {
-  // The same answer as ParseIDNum, without filling a record that nobody reads.
-  TNumberParts parts;
-  return ReadNumber(text, parts) == TIDNumFault::nfNone;
+  return ReadIDNum(text).fault == TIDNumFault::nfNone;
 }
 
-TIDNumFault IDNumFaultOf(std::u16string_view text) noexcept {
-  TNumberParts parts;
-  return ReadNumber(text, parts);
-}
+TIDNumFault IDNumFaultOf(std::u16string_view text) noexcept { return ReadIDNum(text).fault; }
 
 }  // namespace ascidnum

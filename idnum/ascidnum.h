@@ -71,9 +71,42 @@ enum class TIDNumFault : std::uint8_t {
   nfChecksum,    // 18 characters, all else right, and the check character does not match
 };
 
+// What one reading of a text finds: the first test it fails, or, when fault is nfNone, the
+// number's parts. The region code is characters 1 to 6 of the text.
+struct TIDNumReading {
+  TIDNumFault fault = TIDNumFault::nfLength;
+  TIDNumType type = TIDNumType::idnum15;
+  int year = 0;  // once the characters pass: the birth date as its digits read, real or not
+  int month = 0;
+  int day = 0;
+  TSex sex = TSex::sexUnknown;
+  TChecksumRst checksum = TChecksumRst::csNoChecksum;
+  char expectedCheck = 0;  // for nfChecksum: the check character that would be right
+};
+
+// Reads text once, making ParseIDNum's tests in its order.
+// ReadIDNum(u"110105194912310021").fault == TIDNumFault::nfChecksum, with expectedCheck 'X'.
+TIDNumReading ReadIDNum(std::u16string_view text) noexcept;
+
+// The same reading over single-byte characters, each byte one character: for ASCII text the
+// answer of its UTF-16 form, without converting it. A byte from 0x80 up is no digit.
+TIDNumReading ReadIDNum(std::string_view text) noexcept;
+
 // The first of ParseIDNum's tests that text fails, by the same checks, so it is nfNone exactly
 // when ParseIDNum answers true. IDNumFaultOf(u"110105194912310021") == TIDNumFault::nfChecksum.
 TIDNumFault IDNumFaultOf(std::u16string_view text) noexcept;
+
+// The ISO 7064 MOD 11-2 check character ('0' to '9' or 'X') of 17 ASCII digits, which the caller
+// has tested; a blank for a text of any other length. CheckCharacterOf("00000020000229123") == '2'.
+char CheckCharacterOf(std::string_view digits17) noexcept;
+
+// The value of a run of ASCII digits, which the caller has tested. DigitsValue("0612") == 612.
+template <class TChar>
+constexpr std::uint32_t DigitsValue(std::basic_string_view<TChar> digits) noexcept {
+  std::uint32_t value = 0;
+  for (TChar c : digits) value = value * 10 + static_cast<std::uint32_t>(c - TChar('0'));
+  return value;
+}
 
 // Whole days from 30 December 1899 to the given proleptic-Gregorian date (not checked).
 // DaysSince18991230(2000, 2, 29) == 36585.

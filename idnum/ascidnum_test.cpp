@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ByteReading.h"
+
 using namespace ascidnum;
 
 namespace {
@@ -78,6 +80,14 @@ TEST_P(ValidityTest, ParseIsValidAndFaultAgree) {
   EXPECT_EQ(IsValidIDNum(c.text), valid) << c.why;
   EXPECT_EQ(IDNumFaultOf(c.text), c.fault) << c.why;
   EXPECT_TRUE(info.RegionStr.empty());
+  const TIDNumReading reading = ReadIDNum(c.text);
+  EXPECT_EQ(reading.fault, c.fault) << c.why;
+  // Only a checksum fault names the check character that would be right.
+  const std::u16string_view text = c.text;
+  const char expected =
+      c.fault == TIDNumFault::nfChecksum ? static_cast<char>(CalcCheckCode(text)) : 0;
+  EXPECT_EQ(reading.expectedCheck, expected) << c.why;
+  EXPECT_TRUE(ByteReadingAgrees(text)) << c.why << ": its bytes read otherwise";
 }
 
 void PrintTo(const ValidityCase& c, std::ostream* out) { *out << c.why; }
@@ -122,6 +132,9 @@ TEST_P(RecordTest, FieldsOfAValidNumber) {
   EXPECT_EQ(info.BirthDay, c.birthDay);
   EXPECT_EQ(info.Sex, c.sex);
   EXPECT_EQ(info.ChecksumRst, c.checksum);
+  const TIDNumReading reading = ReadIDNum(c.text);
+  EXPECT_EQ(DaysSince18991230(reading.year, reading.month, reading.day), c.birthDay);
+  EXPECT_TRUE(ByteReadingAgrees(c.text));
 }
 
 void PrintTo(const RecordCase& c, std::ostream* out) {

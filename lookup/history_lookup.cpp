@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ascidnum.h"
+
 namespace lookup {
 namespace {
 
@@ -45,13 +47,8 @@ std::string_view DatedName(TRegionDated dated) noexcept {
 }
 
 std::optional<std::uint32_t> RegionCodeValue(std::u16string_view code) noexcept {
-  if (code.size() != 6) return std::nullopt;
-  std::uint32_t value = 0;
-  for (char16_t c : code) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint32_t>(c - u'0');
-  }
-  return value;
+  if (code.size() != 6 || !ascidnum::IsAllDigits(code)) return std::nullopt;
+  return ascidnum::DigitsValue(code);
 }
 
 TMonth ListInForceAt(int year, int month) noexcept {

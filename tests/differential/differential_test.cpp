@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteReading.h"
 #include "LineTable.h"
 #include "ascidnum.h"
 #include "history_lookup.h"
@@ -164,6 +165,7 @@ TEST(DifferentialTest, ParserFollowsTheRules) {
         if (parsed != expected.valid)
           return parsed ? "ParseIDNum accepts it" : "ParseIDNum refuses it";
         if (ascidnum::IsValidIDNum(text) != parsed) return "IsValidIDNum differs from ParseIDNum";
+        if (!ByteReadingAgrees(text)) return "ReadIDNum over its bytes differs";
         if (!info.RegionStr.empty()) return "RegionStr is filled";
         if (parsed) {
           if (info.IDNumType !=

@@ -11,10 +11,10 @@
 
 #include "lookup.h"
 
-namespace cli {
+namespace lookup {
 
-// A place name in UTF-8, and whether AppendJsonString's and AppendTsvCell's escapes leave every
-// byte of it as it is.
+// A place name in UTF-8, and whether it is plain: well-formed UTF-8 with no control character
+// (U+0000 to U+001F, U+007F to U+009F), quote or backslash, which JSON and TSV write as it stands.
 struct TRegionName {
   std::string_view utf8;
   bool plain;
@@ -23,10 +23,10 @@ struct TRegionName {
 class TRegionNames {
  public:
   // Reads every line of table whose code is six ASCII digits; table must stay ordered by code, as
-  // lookup::RegionNameOf asks.
-  explicit TRegionNames(const lookup::TLineHolder& table);
+  // RegionNameOf asks.
+  explicit TRegionNames(const TLineHolder& table);
 
-  // The name that lookup::RegionNameOf finds for the six-digit code of value code, or nothing.
+  // The name that RegionNameOf finds for the six-digit code of value code, or nothing.
   // NameOf(110101)->utf8 == "北京市东城区" over the built-in table. The view lives as long as this
   // object.
   std::optional<TRegionName> NameOf(std::uint32_t code) const noexcept;
@@ -42,4 +42,4 @@ class TRegionNames {
   std::string names_;            // every name, one after the other
 };
 
-}  // namespace cli
+}  // namespace lookup

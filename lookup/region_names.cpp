@@ -3,33 +3,37 @@
 #include <algorithm>
 #include <tuple>
 
-#include "escape.h"
 #include "history_lookup.h"
 #include "utf8.h"
 
-namespace cli {
+namespace lookup {
 namespace {
 
-// The code of a table line as lookup::RegionNameOf can match it with a six-digit code, or nothing:
+// The code of a table line as RegionNameOf can match it with a six-digit code, or nothing:
 // its first six characters when they are digits and the line ends or has its TAB after them.
 std::optional<std::uint32_t> SixDigitCodeOf(std::u16string_view line) noexcept {
   if (line.size() < 6 || (line.size() > 6 && line[6] != u'\t')) return std::nullopt;
-  return lookup::RegionCodeValue(line.substr(0, 6));
+  return RegionCodeValue(line.substr(0, 6));
 }
 
-// True when neither output form escapes a byte of the UTF-8 name.
-bool IsPlain(std::string_view name) {
-  std::string escaped;
-  AppendJsonStringPiece(escaped, name);
-  if (escaped != name) return false;
-  escaped.clear();
-  AppendTsvCell(escaped, name);
-  return escaped == name;
+// True when name is well-formed UTF-8 without a control character, quote or backslash: the bytes
+// that the batch's JSON and TSV forms write as they stand. IsPlain("北京") == true.
+bool IsPlain(std::string_view name) noexcept {
+  for (std::size_t at = 0; at < name.size();) {
+    const unsigned char byte = static_cast<unsigned char>(name[at]);
+    const std::size_t length = unicode::Utf8SequenceLength(name.substr(at));
+    const bool c1Control =
+        length == 2 && byte == 0xC2 && static_cast<unsigned char>(name[at + 1]) <= 0x9F;
+    if (length == 0 || byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\' || c1Control)
+      return false;
+    at += length;
+  }
+  return true;
 }
 
 }  // namespace
 
-TRegionNames::TRegionNames(const lookup::TLineHolder& table) {
+TRegionNames::TRegionNames(const TLineHolder& table) {
   const std::size_t lineCount = table.LineCount();
   entries_.reserve(lineCount);
   for (std::size_t i = 0; i < lineCount; ++i) {
@@ -57,4 +61,4 @@ std::optional<TRegionName> TRegionNames::NameOf(std::uint32_t code) const noexce
                      entry->plain};
 }
 
-}  // namespace cli
+}  // namespace lookup

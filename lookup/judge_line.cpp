@@ -1,0 +1,115 @@
+#include "judge_line.h"
+
+#include <algorithm>
+
+#include "utf8.h"
+
+namespace lookup {
+namespace {
+
+// The reason of a record for a text that fails the parser's test fault.
+std::string_view ReasonOf(ascidnum::TIDNumFault fault) noexcept {
+  switch (fault) {
+    case ascidnum::TIDNumFault::nfLength: return kReasonLength;
+    case ascidnum::TIDNumFault::nfCharacters: return "characters";
+    case ascidnum::TIDNumFault::nfDate: return "date";
+    case ascidnum::TIDNumFault::nfChecksum: return "checksum";
+    default: return {};
+  }
+}
+
+// True when every byte of line is ASCII, so that each byte is one UTF-16 code unit.
+bool IsAscii(std::string_view line) noexcept {
+  unsigned char highBits = 0;
+  for (char byte : line) highBits |= static_cast<unsigned char>(byte);
+  return highBits < 0x80;
+}
+
+// Fills the fields of a valid number's record from its reading; number is the line, which is
+// ASCII as every valid number is.
+void FillValid(std::string_view number, const ascidnum::TIDNumReading& reading,
+               const TRegionNames& regionNames, TLineRecord& record) {
+  record.valid = true;
+  ascidnum::TIDNumInfo& info = record.info;
+  info.IDNumType = reading.type;
+  char16_t regionCode[6];
+  std::copy(number.begin(), number.begin() + 6, regionCode);
+  info.RegionCode.assign(regionCode, 6);
+  info.RegionStr.clear();
+  info.BirthDay = ascidnum::DaysSince18991230(reading.year, reading.month, reading.day);
+  info.Sex = reading.sex;
+  info.ChecksumRst = reading.checksum;
+  record.birthYear = reading.year;
+  record.birthMonth = reading.month;
+  record.birthDayOfMonth = reading.day;
+  const std::uint32_t code = ascidnum::DigitsValue(number.substr(0, 6));
+  record.region = regionNames.NameOf(code);
+  record.regionHistory = RegionHistoryOf(code, reading.year, reading.month);
+}
+
+// Copies two decimal digits of value (0 to 99) to out.
+void PutTwoDigits(char* out, int value) noexcept {
+  out[0] = static_cast<char>('0' + value / 10);
+  out[1] = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+void JudgeLine(std::string_view line, const TRegionNames& regionNames, TLineRecord& record) {
+  record.line = line;
+  record.error.clear();
+  record.valid = false;
+  record.region.reset();
+  record.reason = {};
+  record.expectedCheck = 0;
+  ascidnum::TIDNumReading reading;
+  if (IsAscii(line)) {
+    reading = ascidnum::ReadIDNum(line);
+  } else {
+    const std::size_t errorAt = unicode::DecodeUtf8(line, record.text);
+    if (errorAt != unicode::kDecodedWhole) {
+      record.error = InvalidUtf8Error(errorAt);
+      record.info = ascidnum::TIDNumInfo{};
+      record.reason = kReasonEncoding;
+      return;
+    }
+    reading = ascidnum::ReadIDNum(record.text);
+  }
+  if (reading.fault == ascidnum::TIDNumFault::nfNone) {
+    FillValid(line, reading, regionNames, record);
+    return;
+  }
+  record.info = ascidnum::TIDNumInfo{};
+  record.reason = ReasonOf(reading.fault);
+  record.expectedCheck = reading.expectedCheck;
+}
+
+std::string InvalidUtf8Error(std::size_t offset) {
+  return "invalid UTF-8 at byte " + std::to_string(offset + 1);
+}
+
+std::array<char, 10> BirthDate(int year, int month, int day) noexcept {
+  std::array<char, 10> date = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0'};
+  PutTwoDigits(date.data(), year / 100);
+  PutTwoDigits(date.data() + 2, year % 100);
+  PutTwoDigits(date.data() + 5, month);
+  PutTwoDigits(date.data() + 8, day);
+  return date;
+}
+
+std::array<char, 18> Upgraded(std::string_view number15) noexcept {
+  std::array<char, 18> upgraded{};
+  std::copy(number15.begin(), number15.begin() + 6, upgraded.begin());
+  upgraded[6] = '1';
+  upgraded[7] = '9';
+  std::copy(number15.begin() + 6, number15.end(), upgraded.begin() + 8);
+  upgraded[17] = ascidnum::CheckCharacterOf(std::string_view(upgraded.data(), 17));
+  return upgraded;
+}
+
+std::string_view ExpectedCheck(const TLineRecord& record) noexcept {
+  if (record.expectedCheck == 0) return {};
+  return {&record.expectedCheck, 1};
+}
+
+}  // namespace lookup

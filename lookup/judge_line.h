@@ -1,0 +1,68 @@
+// The judgment of one line of a batch: what a line of bytes is, as the record that the batch
+// writes for it. No state and no allocation per line for an ASCII line, so that many threads may
+// judge lines at once, each into a record of its own.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ascidnum.h"
+#include "history_lookup.h"
+#include "region_names.h"
+
+namespace lookup {
+
+// What the batch finds out about one input line.
+struct TLineRecord {
+  std::string_view line;  // the line's bytes, without its line end
+  std::string error;      // why the line is no text, e.g. "invalid UTF-8 at byte 3"; else empty
+  // The line as UTF-16 text, when it is text but not plain ASCII (an ASCII line is judged from its
+  // bytes and leaves this as it was): the storage of the decoding, kept for the next line.
+  std::u16string text;
+  bool valid = false;         // the line is a well-formed identity number
+  ascidnum::TIDNumInfo info;  // its fields, when valid
+  int birthYear = 0;          // when valid: the birth date, as the number's digits give it
+  int birthMonth = 0;
+  int birthDayOfMonth = 0;
+  std::optional<TRegionName> region;  // when valid: the table's place name of its code, if any
+  TRegionHistory regionHistory;       // when valid (only then set): the code at birth and now
+  std::string_view
+      reason;  // when not valid: "encoding", "length", "characters", "date" or "checksum"
+  char expectedCheck = 0;  // when the reason is "checksum": the check character that would be right
+};
+
+// Judges one line into record, overwriting it but keeping its storage for the next line: reads
+// an ASCII line as it stands and decodes any other as UTF-8, and when it is text runs the parser
+// on it and looks the region code up in the table's names and, as at the birth month and now, in
+// the region history. After JudgeLine("110101194912310024", regionNames, record), record.valid ==
+// true. An invalid line gets the reason of the first test it fails, in this order: encoding (not
+// UTF-8), then the parser's own order: length, characters, date, checksum.
+void JudgeLine(std::string_view line, const TRegionNames& regionNames, TLineRecord& record);
+
+// The reasons whose names the record of a long line needs as well.
+inline constexpr std::string_view kReasonEncoding = "encoding";
+inline constexpr std::string_view kReasonLength = "length";
+
+// The error of a line whose byte at offset (from 0) starts no UTF-8 sequence.
+// InvalidUtf8Error(2) == "invalid UTF-8 at byte 3".
+std::string InvalidUtf8Error(std::size_t offset);
+
+// No line longer than this many bytes can be a number, whatever its characters: 18 UTF-16 code
+// units take at most 54 bytes of UTF-8.
+inline constexpr std::size_t kLongestPossibleNumber = 54;
+
+// A birth date as YYYY-MM-DD, for a year of 1 to 9999. BirthDate(1900, 2, 28) holds "1900-02-28".
+std::array<char, 10> BirthDate(int year, int month, int day) noexcept;
+
+// The 18-character form of a valid 15-character number (15 ASCII digits, which the caller has
+// tested): "19" put before the year, the check character appended.
+// Upgraded("110101000101120") holds "110101190001011201".
+std::array<char, 18> Upgraded(std::string_view number15) noexcept;
+
+// The expected check character of a record whose reason is "checksum", as a text of one
+// character; empty for every other record. ExpectedCheck(record) == "X" for 110105194912310021.
+std::string_view ExpectedCheck(const TLineRecord& record) noexcept;
+
+}  // namespace lookup
