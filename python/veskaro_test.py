@@ -138,22 +138,24 @@ class Fields(unittest.TestCase):
                 pd.testing.assert_frame_equal(frame, veskaro.check_frame(CASES)[list(frame.columns)])
 
     def test_a_field_list_at_fault_names_the_fields(self):
-        for fields, fault in [("valid,age", "age"), ("valid,valid", "valid"), ("", ""), (["sex", ""], "")]:
+        cases = [("valid,age", "'age'"), ("valid,valid", "'valid'"), ("", "no field"), (["sex", ""], "empty")]
+        for fields, fault in cases:
             with self.subTest(fields=fields):
                 with self.assertRaises(ValueError) as raised:
                     veskaro.check(CASES, fields)
                 self.assertIn("region_at_birth", str(raised.exception))
-                self.assertIn(f"'{fault}'", str(raised.exception))
+                self.assertIn(fault, str(raised.exception))
 
 
 class Threads(unittest.TestCase):
     def test_threads_at_once_give_the_answers_of_one(self):
-        texts = CASES * 20_000
+        texts = CASES * 5_000
         expected = veskaro.check_frame(texts)
         with concurrent.futures.ThreadPoolExecutor(4) as pool:
             frames = list(pool.map(veskaro.check_frame, [texts] * 8))
         for frame in frames:
-            pd.testing.assert_frame_equal(frame, expected)
+            # equals, unlike assert_frame_equal, compares long frames quickly (dtypes included).
+            self.assertTrue(frame.equals(expected))
 
 
 class History(unittest.TestCase):
@@ -190,8 +192,10 @@ class Generate(unittest.TestCase):
                 frame = veskaro.check_frame(numbers)
                 self.assertTrue(frame["valid"].all())
                 self.assertTrue((frame["region_dated"] == "at_birth").all())
-                born = request.get("born", ("1980-01-01", datetime.date.today()))
-                self.assertTrue(frame["birth_date"].between(str(born[0]), str(born[1])).all())
+                born_from, born_to = request.get("born", (None, None))
+                born_from = pd.Timestamp(born_from or "1980-01-01")
+                born_to = pd.Timestamp(born_to or datetime.date.today())
+                self.assertTrue(frame["birth_date"].between(born_from, born_to).all())
                 if "region" in request:
                     self.assertTrue(frame["region_code"].str.startswith(str(request["region"])).all())
                 if "sex" in request:

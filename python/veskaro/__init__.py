@@ -126,14 +126,17 @@ def check(texts, fields=None):
 
 def check_frame(series, fields=None):
     """The batch record of every value of series as a DataFrame with the series' index (a
-    RangeIndex for a plain sequence) and these dtypes, the same for any input, an empty one
+    RangeIndex for any other sequence) and these dtypes, the same for any input, an empty one
     included: valid bool; type, sex, checksum, reason and region_dated categorical with fixed
     categories; birth_date datetime64[ns] (NaT where the year does not fit, see birth_day);
     birth_day Int32, days since 1899-12-30; every other field string, NA where the record has
     nothing. fields: the columns to make, as a list or a comma-separated str of names."""
-    index = series.index if isinstance(series, (pd.Series, pd.Index)) else None
     columns = check(series, fields)
-    return pd.DataFrame(columns, index=index, columns=list(columns), copy=False)
+    if isinstance(series, pd.Series):
+        index = series.index
+    else:
+        index = pd.RangeIndex(len(next(iter(columns.values()))))
+    return pd.DataFrame(columns, index=index, copy=False)
 
 
 def date_of_day(day):
