@@ -38,7 +38,8 @@ veskaro_status Guarded(TWork&& work) noexcept {
 std::size_t WriteText(std::string_view text, char* out, std::size_t outSize) noexcept {
   if (out == nullptr || outSize == 0) return text.size();
   const std::size_t written = std::min(text.size(), outSize - 1);
-  std::memcpy(out, text.data(), written);
+  // An empty view may have no data, which memcpy must not get even for no bytes.
+  if (written > 0) std::memcpy(out, text.data(), written);
   out[written] = '\0';
   return text.size();
 }
