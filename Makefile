@@ -53,7 +53,7 @@ test: format-check lint build-sanitize build-fuzz
 
 # The C++ sources laid out by .clang-format: `format` rewrites them, `format-check` fails on any
 # line that differs.
-CPP_SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
+CPP_SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' '*.c')
 format: deps
 	clang-format-14 -i $(CPP_SOURCES)
 

@@ -1,7 +1,6 @@
 #include "place_names.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,11 +31,13 @@ TPartsKey KeyOf(const TPlaceName& name) noexcept {
   return key;
 }
 
+// Mixes the parts' addresses, which are far apart multiples of small numbers, into all bits.
 struct TPartsKeyHash {
   std::size_t operator()(const TPartsKey& key) const noexcept {
-    std::size_t hash = 0;
-    for (const char* data : key.data) hash = hash * 31 + std::hash<const char*>()(data);
-    return hash;
+    std::uint64_t hash = 0;
+    for (const char* data : key.data)
+      hash = (hash ^ reinterpret_cast<std::uintptr_t>(data)) * 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
   }
 };
 
@@ -62,6 +63,7 @@ class TWholeNames {
     for (std::size_t i = 0; i < regionhistory::kUndatedRowCount; ++i)
       add(regionhistory::kUndatedRows[i].name);
     // The text is complete: its bytes stay where they are from now on.
+    names_.reserve(2 * places.size());
     for (const TPlace& place : places)
       names_.try_emplace(place.key, veskaro_string{text_.data() + place.start, place.size});
   }

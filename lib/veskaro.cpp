@@ -3,16 +3,20 @@
 #include "veskaro.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
 
 #include "ascidnum.h"
+#include "checker.h"
 #include "field_list.h"
 #include "generate.h"
 #include "history_lookup.h"
 #include "history_rows.h"
+#include "judge_line.h"
 
 namespace {
 
@@ -34,7 +38,8 @@ veskaro_status Guarded(TWork&& work) noexcept {
 std::size_t WriteText(std::string_view text, char* out, std::size_t outSize) noexcept {
   if (out == nullptr || outSize == 0) return text.size();
   const std::size_t written = std::min(text.size(), outSize - 1);
-  std::memcpy(out, text.data(), written);
+  // An empty view may have no data, which memcpy must not get even for no bytes.
+  if (written > 0) std::memcpy(out, text.data(), written);
   out[written] = '\0';
   return text.size();
 }
@@ -44,6 +49,45 @@ std::size_t WriteText(std::string_view text, char* out, std::size_t outSize) noe
 template <std::size_t N>
 const char* NameIn(const char* const (&names)[N], int value) noexcept {
   return value >= 1 && static_cast<std::size_t>(value) <= N ? names[value - 1] : nullptr;
+}
+
+// The text of error_byte's error: "invalid UTF-8 at byte 3", or "" for 0.
+std::string ErrorText(std::int64_t errorByte) {
+  if (errorByte <= 0) return {};
+  return lookup::InvalidUtf8Error(static_cast<std::size_t>(errorByte - 1));
+}
+
+// Checks the count texts that textAt(i) gives into columns, with one checker for them all.
+template <class TTextAt>
+veskaro_status CheckColumn(std::size_t count, TTextAt&& textAt, const veskaro_columns& columns) {
+  return Guarded([&] {
+    veskaro::TChecker checker;
+    veskaro_record record;
+    for (std::size_t i = 0; i < count; ++i) {
+      checker.Check(textAt(i), record);
+      veskaro::StoreRow(record, columns, i);
+    }
+    return VESKARO_OK;
+  });
+}
+
+// Checks the count texts of data between offsets, as veskaro_check_buffer describes, after the
+// offsets have been found sound.
+template <class TOffset>
+veskaro_status CheckBuffer(const char* data, const TOffset* offsets, std::size_t count,
+                           const veskaro_columns* columns) {
+  if (columns == nullptr || offsets == nullptr) return VESKARO_ERROR_NULL_POINTER;
+  if (offsets[0] < 0) return VESKARO_ERROR_BAD_OFFSETS;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (offsets[i + 1] < offsets[i]) return VESKARO_ERROR_BAD_OFFSETS;
+  }
+  if (data == nullptr && offsets[count] != offsets[0]) return VESKARO_ERROR_NULL_POINTER;
+  const auto textAt = [data, offsets](std::size_t i) {
+    if (offsets[i + 1] == offsets[i]) return std::string_view();
+    return std::string_view(data + offsets[i],
+                            static_cast<std::size_t>(offsets[i + 1] - offsets[i]));
+  };
+  return CheckColumn(count, textAt, *columns);
 }
 
 }  // namespace
@@ -96,6 +140,60 @@ const char* veskaro_field_name(veskaro_field field) {
   // The names are string literals, NUL-terminated.
   const std::string_view name = veskaro::FieldName(field);
   return name.empty() ? nullptr : name.data();
+}
+
+veskaro_status veskaro_check(const char* text, size_t size, veskaro_record* record) {
+  if (record == nullptr || (text == nullptr && size != 0)) return VESKARO_ERROR_NULL_POINTER;
+  return Guarded([&] {
+    veskaro::TChecker().Check(std::string_view(text, size), *record);
+    WriteText(ErrorText(record->error_byte), record->error, sizeof record->error);
+    return VESKARO_OK;
+  });
+}
+
+veskaro_status veskaro_format_birth_date(const veskaro_record* record, char out[11]) {
+  if (record == nullptr || out == nullptr) return VESKARO_ERROR_NULL_POINTER;
+  if (!record->valid ||
+      !ascidnum::IsValidDate(record->birth_year, record->birth_month, record->birth_day_of_month)) {
+    out[0] = '\0';
+    return VESKARO_ERROR_BAD_ARGUMENT;
+  }
+  const std::array<char, 10> date =
+      lookup::BirthDate(record->birth_year, record->birth_month, record->birth_day_of_month);
+  std::copy(date.begin(), date.end(), out);
+  out[date.size()] = '\0';
+  return VESKARO_OK;
+}
+
+veskaro_status veskaro_check_texts(const char* const* texts, const size_t* sizes, size_t count,
+                                   const veskaro_columns* columns) {
+  if (columns == nullptr || (count != 0 && (texts == nullptr || sizes == nullptr)))
+    return VESKARO_ERROR_NULL_POINTER;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (texts[i] == nullptr && sizes[i] != 0) return VESKARO_ERROR_NULL_POINTER;
+  }
+  const auto textAt = [texts, sizes](std::size_t i) {
+    return texts[i] == nullptr ? std::string_view() : std::string_view(texts[i], sizes[i]);
+  };
+  return CheckColumn(count, textAt, *columns);
+}
+
+veskaro_status veskaro_check_buffer(const char* data, const int64_t* offsets, size_t count,
+                                    const veskaro_columns* columns) {
+  return CheckBuffer(data, offsets, count, columns);
+}
+
+veskaro_status veskaro_check_buffer32(const char* data, const int32_t* offsets, size_t count,
+                                      const veskaro_columns* columns) {
+  return CheckBuffer(data, offsets, count, columns);
+}
+
+size_t veskaro_error_message(int64_t error_byte, char* out, size_t out_size) {
+  try {
+    return WriteText(ErrorText(error_byte), out, out_size);
+  } catch (...) {
+    return WriteText({}, out, out_size);
+  }
 }
 
 veskaro_status veskaro_parse_fields(const char* list, size_t size, veskaro_field_list* fields) {

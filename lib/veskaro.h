@@ -23,6 +23,8 @@
 #ifndef VESKARO_H
 #define VESKARO_H
 
+/* The header is C, which has typedef and <stdint.h> where C++ would have using and <cstdint>.
+ * NOLINTBEGIN(modernize-use-using,modernize-deprecated-headers) */
 #include <stddef.h>
 #include <stdint.h>
 
@@ -334,4 +336,5 @@ VESKARO_API const char* veskaro_version(void);
 }
 #endif
 
+/* NOLINTEND(modernize-use-using,modernize-deprecated-headers) */
 #endif /* VESKARO_H */
