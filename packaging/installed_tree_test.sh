@@ -1,14 +1,18 @@
 #!/bin/sh
 # Installs the build into a temporary DESTDIR under a prefix and checks that exactly the files
 # of installed-files.txt arrive, the programs executable, and that the desktop entry and the
-# AppStream metainfo pass their validators when those are present.
-# Usage: installed_tree_test.sh BUILD_DIR all|window LIBDIR VERSION CONFIG
+# AppStream metainfo pass their validators when those are present, and that the installed Python
+# module imports and checks a number.
+# Usage: installed_tree_test.sh BUILD_DIR PARTS LIBDIR VERSION CONFIG PYTHON_VERSION PYTHONEXTENSION
+# (PARTS as expected_files.sh takes them)
 set -eu
 build_dir=$1
 parts=$2
 libdir=$3
 version=$4
 config=$5
+pythondir=lib/python$6/dist-packages
+pythonextension=$7
 here=$(cd "$(dirname "$0")" && pwd)
 destdir=$(mktemp -d)
 trap 'rm -rf "$destdir"' EXIT
@@ -16,7 +20,7 @@ prefix=/opt/veskaro-test
 
 DESTDIR=$destdir cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 
-expected=$(sh "$here/expected_files.sh" "$parts" "$libdir" "$version" "$config")
+expected=$(sh "$here/expected_files.sh" "$parts" "$libdir" "$version" "$config" "$pythondir" "$pythonextension")
 actual=$(cd "$destdir$prefix" && find . ! -type d | sed 's|^\./||' | sort)
 if [ "$expected" != "$actual" ]; then
   echo "installed files differ from installed-files.txt (< expected, > installed):"
@@ -34,7 +38,15 @@ done
 "$destdir$prefix/bin/tovrand-lookup" --version >/dev/null
 gzip -t "$destdir$prefix"/share/man/man1/*.gz "$destdir$prefix"/share/doc/veskaro/changelog.gz
 
-[ "$parts" = window ] || exit 0
+case ",$parts," in
+  *,python,*)
+    PYTHONPATH=$destdir$prefix/$pythondir LD_LIBRARY_PATH=$destdir$prefix/$libdir /usr/bin/python3 -c \
+      'import veskaro; assert veskaro.parse("11010519491231002X")["region"] == "北京市朝阳区"' ||
+      { echo "the installed module veskaro does not check a number"; exit 1; }
+    ;;
+esac
+
+case ",$parts," in *,window,*) ;; *) exit 0 ;; esac
 share=$destdir$prefix/share
 desktop=$(basename "$share"/applications/*.desktop)
 launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$share"/metainfo/*.xml)

@@ -3,13 +3,16 @@
 # checks each one's name, its control fields, that it holds exactly its files of
 # installed-files.txt under /usr, and what lintian says of them all: no errors or warnings, and no
 # tag of a missing hardening flag.
-# Usage: package_test.sh BUILD_DIR MAINTAINER LIBDIR VERSION CONFIG
+# Usage: package_test.sh BUILD_DIR MAINTAINER PARTS LIBDIR VERSION CONFIG PYTHONEXTENSION
+# (PARTS as expected_files.sh takes them)
 set -eu
 build_dir=$1
 maintainer=$2
-libdir=$3
-version=$4
-config=$5
+parts=$3
+libdir=$4
+version=$5
+config=$6
+pythonextension=$7
 here=$(cd "$(dirname "$0")" && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -17,7 +20,12 @@ trap 'rm -rf "$out"' EXIT
 cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
   { cat "$out/cpack.log"; exit 1; }
 arch=$(dpkg --print-architecture)
-packages=$(grep -v '^#' "$here/installed-files.txt" | awk '{ print $3 == "" ? "veskaro" : $3 }' | sort -u)
+# Debian's interpreter finds the packages' modules in /usr/lib/python3/dist-packages.
+expected_files() {
+  sh "$here/expected_files.sh" "$parts" "$libdir" "$version" "$config" lib/python3/dist-packages \
+    "$pythonextension" "$1"
+}
+packages=$(expected_files --packages)
 
 fail() { echo "$deb: $*"; exit 1; }
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -38,7 +46,7 @@ for package in $packages; do
   [ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer: $(field Maintainer)"
   [ "$(field Description | wc -l)" -gt 3 ] || fail "no long description: $(field Description)"
 
-  expected=$(sh "$here/expected_files.sh" window "$libdir" "$version" "$config" "$package" | sed 's|^|usr/|')
+  expected=$(expected_files "$package" | sed 's|^|usr/|')
   actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort)
   if [ "$expected" != "$actual" ]; then
     printf '%s\n' "$expected" >"$out/expected"
@@ -68,6 +76,11 @@ for package in $packages; do
     libveskaro-dev)
       [ "$(field Section)" = libdevel ] || fail "Section: $(field Section)"
       [ "$(field Depends)" = "libveskaro1 (= $version)" ] || fail "Depends: $(field Depends)"
+      ;;
+    python3-veskaro)
+      [ "$(field Section)" = python ] || fail "Section: $(field Section)"
+      depends_on libveskaro1 python3 python3-numpy python3-pandas libc6 libstdc++6
+      field Depends | grep -q "libveskaro1 (= $version)" || fail "Depends: $(field Depends)"
       ;;
   esac
 done
