@@ -23,11 +23,20 @@ std::size_t FieldIndexOf(std::string_view name) noexcept {
   return index;
 }
 
-// A name at fault as the message quotes it: 'age', or nothing when it is long or no text.
+// True when every character of name is printable UTF-8: no control character (U+0000 to
+// U+001F, U+007F to U+009F), which would cut the message short or act on a terminal.
+bool IsPrintable(std::string_view name) {
+  bool printable = true;
+  const std::size_t errorAt = unicode::ForEachCodePoint(name, [&printable](char32_t c) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) printable = false;
+  });
+  return printable && errorAt == unicode::kDecodedWhole;
+}
+
+// A name at fault as the message quotes it: 'age', or nothing when it is long or not printable.
 std::string QuotedName(std::string_view name) {
   constexpr std::size_t kLongestQuoted = 64;
-  if (name.size() > kLongestQuoted || unicode::Utf8ErrorOffset(name) != unicode::kDecodedWhole)
-    return {};
+  if (name.size() > kLongestQuoted || !IsPrintable(name)) return {};
   return " '" + std::string(name) + "'";
 }
 

@@ -18,7 +18,7 @@ std::string_view FieldName(veskaro_field field) noexcept;
 veskaro_status ParseFieldList(std::string_view list, veskaro_field_list& fields) noexcept;
 
 // The message for a list that ParseFieldList refused with status, e.g. "unknown field 'age': the
-// fields are text, valid, ...". The name at fault is quoted when it is UTF-8 and short.
+// fields are text, valid, ...". The name at fault is quoted when it is short and printable UTF-8.
 std::string FieldListMessage(veskaro_status status, std::string_view list,
                              const veskaro_field_list& fields);
 

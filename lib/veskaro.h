@@ -219,7 +219,8 @@ VESKARO_API veskaro_status veskaro_parse_fields(const char* list, size_t size,
 /* Writes the message for a field list that veskaro_parse_fields refused with status, as
  * snprintf does (at most out_size bytes, NUL included; returns the length the whole message
  * needs): "unknown field 'age': the fields are text, valid, type, ...". The name at fault is
- * quoted as it stands, unless it is not UTF-8 or very long. out may be NULL when out_size is 0. */
+ * quoted as it stands, unless it is long or not printable UTF-8 (a control character, a byte that
+ * is no text). out may be NULL when out_size is 0. */
 VESKARO_API size_t veskaro_field_list_message(veskaro_status status, const char* list, size_t size,
                                               const veskaro_field_list* fields, char* out,
                                               size_t out_size);
@@ -227,10 +228,11 @@ VESKARO_API size_t veskaro_field_list_message(veskaro_status status, const char*
 /* ---- A column of numbers ---------------------------------------------------------------- */
 
 /* The answers for a column of count texts, one array per field, each of count elements and owned
- * by the caller. A NULL array is a field not asked for: it is neither worked out nor written, so
- * that asking for fewer fields is faster. Element i holds what veskaro_record's member of the same
- * name holds for text i; enumerations as their values in one byte. The text field has no array:
- * the caller has the texts. */
+ * by the caller. A NULL array is a field not asked for: nothing is written for it (each text is
+ * judged whole all the same, so fewer fields save the caller's memory and conversions, not the
+ * check's time). Element i holds what veskaro_record's member of the same name holds for text i;
+ * enumerations as their values in one byte. The text field has no array: the caller has the
+ * texts. */
 typedef struct veskaro_columns {
   uint8_t* valid;
   uint8_t* type; /* veskaro_type values */

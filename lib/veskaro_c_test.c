@@ -115,6 +115,7 @@ static void TestFieldLists(void) {
       {"valid,", VESKARO_ERROR_EMPTY_FIELD, 6, "empty field name in the list"},
       {"", VESKARO_ERROR_EMPTY_FIELD, 0, "no field given: the fields are text,"},
       {"va\xFFid", VESKARO_ERROR_UNKNOWN_FIELD, 0, "unknown field: the fields are"},
+      {"valid,se\nx", VESKARO_ERROR_UNKNOWN_FIELD, 6, "unknown field: the fields are"},
   };
   size_t i;
   for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
