@@ -32,39 +32,47 @@ struct TCopiedTexts {
   std::vector<std::size_t> notText;  // the positions of values that are no str or bytes
 };
 
-// Appends the UTF-8 of a str to data, lone surrogates included.
-void AppendStrBytes(PyObject* text, std::string& data) {
+// The UTF-8 bytes of a str: its own UTF-8 when it has one, else (lone surrogates) the bytes of an
+// encoding that keeps them, held in keep.
+std::string_view StrBytes(PyObject* text, std::vector<py::object>& keep) {
   Py_ssize_t size = 0;
   const char* utf8 = PyUnicode_AsUTF8AndSize(text, &size);
-  if (utf8) {
-    data.append(utf8, static_cast<std::size_t>(size));
-    return;
-  }
+  if (utf8) return {utf8, static_cast<std::size_t>(size)};
   PyErr_Clear();
-  const py::object bytes =
-      py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass"));
-  if (!bytes) throw py::error_already_set();
-  data.append(PyBytes_AS_STRING(bytes.ptr()),
-              static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
+  keep.push_back(
+      py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass")));
+  if (!keep.back()) throw py::error_already_set();
+  return {PyBytes_AS_STRING(keep.back().ptr()),
+          static_cast<std::size_t>(PyBytes_GET_SIZE(keep.back().ptr()))};
 }
 
+// Copies the texts of values (a list or tuple as it is, any other sequence made into one):
+// first their bytes where they lie, then all of them at once into one buffer of the right size.
 TCopiedTexts CopyTexts(const py::sequence& values) {
   const py::object fast =
       py::reinterpret_steal<py::object>(PySequence_Fast(values.ptr(), "texts must be a sequence"));
   if (!fast) throw py::error_already_set();
-  const Py_ssize_t count = PySequence_Fast_GET_SIZE(fast.ptr());
+  const std::size_t count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(fast.ptr()));
   PyObject** const items = PySequence_Fast_ITEMS(fast.ptr());
   TCopiedTexts texts;
-  texts.offsets.reserve(static_cast<std::size_t>(count) + 1);
-  for (Py_ssize_t i = 0; i < count; ++i) {
+  std::vector<py::object> keep;
+  std::vector<std::string_view> bytes(count);
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < count; ++i) {
     PyObject* const item = items[i];
     if (PyUnicode_Check(item)) {
-      AppendStrBytes(item, texts.data);
+      bytes[i] = StrBytes(item, keep);
     } else if (PyBytes_Check(item)) {
-      texts.data.append(PyBytes_AS_STRING(item), static_cast<std::size_t>(PyBytes_GET_SIZE(item)));
+      bytes[i] = {PyBytes_AS_STRING(item), static_cast<std::size_t>(PyBytes_GET_SIZE(item))};
     } else {
-      texts.notText.push_back(static_cast<std::size_t>(i));
+      texts.notText.push_back(i);
     }
+    total += bytes[i].size();
+  }
+  texts.data.reserve(total);
+  texts.offsets.reserve(count + 1);
+  for (const std::string_view text : bytes) {
+    texts.data.append(text);
     texts.offsets.push_back(static_cast<std::int64_t>(texts.data.size()));
   }
   return texts;
@@ -173,8 +181,10 @@ void SetCell(py::array& array, std::size_t i, py::object value) {
 
 // The str of UTF-8 bytes that the library made (names of its tables, formed numbers).
 py::object StrOf(const char* data, std::size_t size) {
-  return py::reinterpret_steal<py::object>(
+  py::object text = py::reinterpret_steal<py::object>(
       PyUnicode_DecodeUTF8(data, static_cast<Py_ssize_t>(size), "strict"));
+  if (!text) throw py::error_already_set();
+  return text;
 }
 
 // Names of the library's tables as str, each made once: the same name is the same object.
@@ -219,12 +229,17 @@ py::array UpgradedColumn(const py::array_t<char>& upgraded) {
   return column;
 }
 
-// The expected check characters as str of one character; None where there is none.
+// The expected check characters as str of one character, each character made once; None where
+// there is none.
 py::array ExpectedCheckColumn(const py::array_t<char>& expected) {
   py::array column = ObjectArray(static_cast<std::size_t>(expected.size()));
+  std::unordered_map<char, py::object> made;
   for (py::ssize_t i = 0; i < expected.size(); ++i) {
-    if (expected.data()[i] != '\0')
-      SetCell(column, static_cast<std::size_t>(i), StrOf(expected.data() + i, 1));
+    const char check = expected.data()[i];
+    if (check == '\0') continue;
+    py::object& text = made[check];
+    if (!text) text = StrOf(&check, 1);
+    SetCell(column, static_cast<std::size_t>(i), text);
   }
   return column;
 }
