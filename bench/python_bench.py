@@ -1,6 +1,7 @@
 """1 M numbers of the realistic mix from a Python list into a pandas DataFrame, three ways, in one
-run: in-process with veskaro.check_frame, through the pipe (tovrand-lookup --batch and read_csv),
-and row by row with python-stdnum's stdnum.cn.ric, timed on a sample and scaled.
+run: in-process with veskaro.check_frame (every field, and four of them), through the pipe
+(tovrand-lookup --batch and read_csv), and row by row with python-stdnum's stdnum.cn.ric, timed on
+a sample and scaled.
 Usage: python_bench.py [TOVRAND_LOOKUP] [COUNT] [STDNUM_SAMPLE]"""
 
 import sys
@@ -13,6 +14,10 @@ from stdnum.cn import ric
 import number_mix
 import tovrand_pipe
 import veskaro
+
+
+# The columns of a smaller record, as a caller who needs only these asks for them.
+FOUR_FIELDS = "valid,reason,region,birth_date"
 
 
 def best_seconds(work, runs):
@@ -47,10 +52,12 @@ def main():
     texts = number_mix.realistic_mix(count)
     series = pd.Series(texts)
     in_process = best_seconds(lambda: veskaro.check_frame(texts), 5)
+    four_fields = best_seconds(lambda: veskaro.check_frame(texts, FOUR_FIELDS), 5)
     pipe = best_seconds(lambda: tovrand_pipe.check_frame_by_pipe(series, lookup), 3)
     stdnum = best_seconds(lambda: stdnum_frame(texts[:sample]), 1) * count / sample
     print(f"{count} numbers of the realistic mix, from a Python list into a DataFrame:")
     print(f"  veskaro.check_frame         {in_process:8.3f} s  {count / in_process / 1e6:6.2f} M/s")
+    print(f"  the same, four fields       {four_fields:8.3f} s  {count / four_fields / 1e6:6.2f} M/s  ({FOUR_FIELDS})")
     print(f"  pipe and read_csv           {pipe:8.3f} s  {count / pipe / 1e6:6.2f} M/s  {pipe / in_process:6.1f}x the module's time")
     print(f"  stdnum.cn.ric row by row    {stdnum:8.3f} s  {count / stdnum / 1e6:6.2f} M/s  {stdnum / in_process:6.1f}x"
           f" (timed on {sample} and scaled)")
