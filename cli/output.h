@@ -43,12 +43,15 @@ class TMessages {
   // Writes lines made by LineOf.
   void WriteMessageLines(std::string_view lines);
   // Shows line as the progress display, in place of the one shown before; on a terminal, cut to
-  // fit its width, so that it never wraps.
+  // fit its width at the time, so that it never wraps, even when the terminal has narrowed.
   void ShowProgress(std::string_view line);
   // Erases the progress display, if one is shown, and leaves the cursor where it began.
   void EraseProgress();
 
  private:
+  // The widest display that fits the terminal as it is now; no limit off a terminal.
+  std::size_t WidestDisplay();
+
   TSink& err_;
   std::size_t progressWidth_ = 0;  // the width of the display shown; 0 when none is
 };
