@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "escape.h"
 #include "progress.h"
 
 namespace cli {
@@ -11,7 +12,7 @@ namespace cli {
 std::string TMessages::LineOf(std::string_view message) {
   std::string line(kProgramName);
   line += ": ";
-  line += message;
+  AppendMessageText(line, message);
   line += '\n';
   return line;
 }

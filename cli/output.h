@@ -36,7 +36,8 @@ class TMessages {
  public:
   explicit TMessages(TSink& err) : err_(err) {}
 
-  // "tovrand-lookup: " message and an LF: a line as WriteMessage writes it.
+  // "tovrand-lookup: " message and an LF: a line as WriteMessage writes it. The message's control
+  // characters are escaped as AppendMessageText does, so that a name in it stays on its line.
   static std::string LineOf(std::string_view message);
   // Writes "tovrand-lookup: " message and an LF.
   void WriteMessage(std::string_view message) { WriteMessageLines(LineOf(message)); }
