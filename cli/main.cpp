@@ -165,7 +165,8 @@ int RunHistory(const std::vector<TArgument>& codes) {
 }
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, message.c_str(), kProgram);
+  const std::string lines = cli::TMessages::LineOf(message) + "Try '" + kProgram + " --help'.\n";
+  std::fputs(lines.c_str(), stderr);
   return kExitUsageOrRead;
 }
 
