@@ -1,9 +1,11 @@
 // The lookup over the built-in table, for the two ends of its work: an 18-character number
 // (one listed line) and the one-digit probe "1" (2,209 listed lines); and the batch tool's
-// search of a region name by its code.
+// search of a region name by its code; and the making of test numbers.
 #include "lookup.h"
 
 #include <benchmark/benchmark.h>
+
+#include "test_numbers.h"
 
 namespace {
 
@@ -32,6 +34,20 @@ void BM_RegionNameOfEveryCode(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RegionNameOfEveryCode)->Unit(benchmark::kMicrosecond);
+
+// A million test numbers of any code born from 1980 to 2026, as --generate makes them by default.
+void BM_MillionTestNumbers(benchmark::State& state) {
+  const lookup::TTestNumberRequest request{std::nullopt, ascidnum::DaysSince18991230(1980, 1, 1),
+                                           ascidnum::DaysSince18991230(2026, 12, 31), std::nullopt,
+                                           1};
+  for (auto _ : state) {
+    lookup::TTestNumbers numbers(request);
+    for (int i = 0; i < 1000000; ++i) benchmark::DoNotOptimize(numbers.Next());
+  }
+  state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
+BENCHMARK(BM_MillionTestNumbers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

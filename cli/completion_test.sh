@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the bash completion of tovrand-lookup: options where an option may stand, file names
-# after --batch, nothing for the TEXTs of a lookup and the CODEs of --history.
+# after --batch, nothing for the TEXTs of a lookup and the CODEs of --history, the sexes after
+# --sex and nothing for the other values of --generate.
 # Usage: completion_test.sh TOOL COMPLETION_SCRIPT
 set -u
 tool=$1
@@ -19,10 +20,19 @@ offers() {
   printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' '
 }
 
+# The long names in the Options section of --help, and "--": every offer for a lone "--".
+every_option=$({ echo --; "$tool" --help | awk '/^Options:$/ { listing = 1; next } /^$/ { listing = 0 }
+  listing && /^  -/ { for (i = 1; i <= NF; i++) if ($i ~ /^--/) { sub(/,$/, "", $i); print $i; next } }'
+} | sort | tr '\n' ' ')
+case $every_option in
+  *" --batch "*" --part "*) ;;
+  *) echo "--help lists no --batch and --part among its options: $every_option"; exit 1 ;;
+esac
+
 failed=0
 # words typed | the offers, sorted, each followed by a blank
 cases=(
-  "--|-- --batch --help --history --json --no-header --no-progress --part --progress --version "
+  "--|$every_option"
   "--v|--version "
   "--batch --part |"
   "--batch --part 2 --j|--json "
@@ -37,6 +47,14 @@ cases=(
   "-- --|"
   "--history 1101|"
   "--history 110101 --|"
+  "--generate |"
+  "--generate 5 --region |"
+  "--generate 5 --born |"
+  "--generate 5 --seed |"
+  "--generate 5 --sex |female male "
+  "--generate 5 --sex f|female "
+  "--generate 5 --born 1990-01-01.. --se|--seed --sex "
+  "--generate 5 --region 11 numbers-|"
 )
 for case in "${cases[@]}"; do
   read -r -a words <<<"${case%%|*}"

@@ -655,6 +655,10 @@ TEST(TovrandLookupHistory, PrintsTheNamesOfEachCodeWithAStatusAsGrepGives) {
        0},
       {{"999999", "110115"}, "999999\t\tnever listed\n110115\t北京市大兴区\t200112..current\n", 0},
       {{"999999"}, "999999\t\tnever listed\n", 1},
+      // The code column holds the six characters as given, so that a join on it keeps them.
+      {{"000000", "012345000101120"}, "000000\t\tnever listed\n012345\t\tnever listed\n", 1},
+      // A code first listed in the newest list shows that list's label first.
+      {{"659013"}, "659013\t新疆维吾尔自治区草湖市\t202604..current\n", 0},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"--history"};
@@ -686,11 +690,133 @@ TEST(TovrandLookupHistory, ACodeThatIsNoneIsSaidAndNothingIsPrinted) {
   }
 }
 
+TEST(TovrandLookupText, MessagesEscapeTheControlCharactersOfNamesAndCodes) {
+  // ESC sequences that would clear the screen or set the title, LF and CR that would split or
+  // overwrite the line, TAB, DEL, a C1 control and a byte that is no UTF-8: each as in a TSV cell.
+  // Chinese and a backslash stay as they are, so that a name or a Windows path reads as typed.
+  const std::string name = "坏\x1B[2J\t\n\x7F\xC2\x9B\r\\\xFF.txt";
+  const std::string shown = "坏\\x1B[2J\\t\\n\\x7F\\xC2\\x9B\\r\\\\xFF.txt";
+  const TTempFile badLine(name, "1\xFF\n");
+  const std::string folder = TempPath("");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--batch", badLine.Path()}, folder + shown + ":1: invalid UTF-8 at byte 2\n"},
+      {{"--batch", folder + "missing" + name},
+       "cannot open " + folder + "missing" + shown + ": No such file or directory\n"},
+      {{"--history", "\x1B]0;\a1"},
+       "CODE 1 ('\\x1B]0;\\x071') is not a region code: give six digits, or a number of 15 "
+       "or 18 characters\n"},
+      {{"--\x1B[31mx"}, "unknown option '--\\x1B[31mx'\nTry 'tovrand-lookup --help'.\n"},
+      {{"--batch", "--part", "2\n3"},
+       "--part needs a whole number from 1 on, not '2\\n3'\nTry 'tovrand-lookup --help'.\n"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.err, "tovrand-lookup: " + c.err) << c.arguments.back();
+  }
+}
+
 TEST(TovrandLookupHistory, VersionNamesBothTables) {
   const TRun run = RunTool({"--version"});
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_NE(run.out.find("end of 1998"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("1980-12 to 2026-04"), std::string::npos) << run.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of text, each without its LF.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+TEST(TovrandLookupGenerate, PrintsTheSameNumbersForTheSameSeedThatTheBatchFindsAtBirth) {
+  const std::vector<std::string> arguments = {
+      "--generate",           "2000",  "--region", "2206",   "--born",
+      "19900101..1999-12-31", "--sex", "male",     "--seed", "5"};
+  const TRun run = RunTool(arguments);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(RunTool(arguments).out, run.out);
+  const std::vector<std::string> numbers = LinesOf(run.out);
+  ASSERT_EQ(numbers.size(), 2000u);
+  EXPECT_EQ(run.out.size(), 2000u * 19) << "18 characters and an LF a line";
+
+  const TTempFile file("generated.txt", run.out);
+  const TRun checked = RunTool({"--batch", "--json", file.Path()});
+  const std::vector<std::string> records = LinesOf(checked.out);
+  ASSERT_EQ(records.size(), numbers.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(records[i]);
+    EXPECT_EQ(numbers[i].substr(0, 4), "2206");
+    EXPECT_NE(records[i].find("\"valid\":true"), std::string::npos);
+    EXPECT_NE(records[i].find("\"sex\":\"male\""), std::string::npos);
+    EXPECT_NE(records[i].find("\"region_dated\":\"at_birth\""), std::string::npos);
+    const std::string birth = records[i].substr(records[i].find("\"birth_date\":\"") + 14, 10);
+    EXPECT_GE(birth, "1990-01-01");
+    EXPECT_LE(birth, "1999-12-31");
+  }
+}
+
+TEST(TovrandLookupGenerate, TheCoresGoldenNumbersNoSeedAndNone) {
+  // The golden numbers of the core's test for the same request.
+  const TRun golden = RunTool({"--generate=5", "--born=1980-01-01..2020-12-31", "--seed=20261217"});
+  EXPECT_EQ(golden.out,
+            "621102200704227192\n330624201805080062\n350125198801187442\n232404198107137700\n"
+            "520382200211264698\n");
+  EXPECT_EQ(golden.exitStatus, 0);
+
+  const TRun first = RunTool({"--generate", "20"});
+  EXPECT_EQ(LinesOf(first.out).size(), 20u);
+  EXPECT_NE(RunTool({"--generate", "20"}).out, first.out) << "a random seed without --seed";
+
+  const TRun none = RunTool({"--generate", "0", "--region", "110101"});
+  EXPECT_EQ(none.exitStatus, 0);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "");
+}
+
+TEST(TovrandLookupGenerate, WrongOptionsAreUsageErrorsAndPrintNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--generate", "ten"},
+       "--generate needs a count of numbers from 0 to 1000000000, not 'ten'"},
+      {{"--generate", "1", "--born", "1990-02-30..1991-01-01"},
+       "--born needs dates as YYYY-MM-DD: FROM..TO, FROM.., ..TO or one DATE, not "
+       "'1990-02-30..1991-01-01'"},
+      {{"--generate", "1", "--born", "1999-01-01..1990-01-01"},
+       "the birth dates run backwards: 1999-01-01 comes after 1990-01-01"},
+      {{"--generate", "1", "--region", "110103", "--born", "2011-01-01..2020-12-31"},
+       "region code 110103 was not in force at any birth date from 2011-01-01 to 2020-12-31"},
+      {{"--generate", "1", "--region", "999999"},
+       "region code 999999 is in no dated list of region codes"},
+      {{"--generate", "1", "--sex", "x"}, "--sex needs male or female, not 'x'"},
+      {{"--generate", "1", "110101"}, "--generate takes no TEXT; a region goes with --region"},
+      {{"--seed", "1", "110101"}, "--seed works only with --generate"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.exitStatus, 2) << c.err;
+    EXPECT_EQ(run.err, "tovrand-lookup: " + c.err + "\nTry 'tovrand-lookup --help'.\n");
+    EXPECT_EQ(run.out, "") << c.err;
+  }
+  const TRun full = RunTool({"--generate", "100000", "--seed", "1"}, "/dev/null", "/dev/full");
+  EXPECT_EQ(full.exitStatus, 3);
+  EXPECT_EQ(full.err, "tovrand-lookup: cannot write the output: No space left on device\n");
 }
 
 }  // namespace
