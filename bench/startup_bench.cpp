@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "InstanceGuard.h"
 #include "PrivateXServer.h"
 #include "Unit1.h"
 
@@ -91,11 +90,10 @@ class RunningCopy {
 
   bool started() const { return pid_ > 0; }
 
-  // True once the copy holds its single-instance guard, waiting at most WaitLimit.
+  // True once the copy is past its single-instance guard, waiting at most WaitLimit.
   bool WaitForGuard() const {
-    const std::string lock = (runtimeDir_ / LockFileName("Veskaro", "session-bench")).string();
     const auto deadline = Clock::now() + WaitLimit;
-    while (!IsLockHeld(lock)) {
+    while (!HasLoadedQtPlatform(pid_)) {
       if (Clock::now() > deadline) return false;
       std::this_thread::sleep_for(1ms);
     }
