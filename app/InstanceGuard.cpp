@@ -147,35 +147,53 @@ socklen_t AbstractAddress(const std::string& name, sockaddr_un& address) {
   return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 }
 
-// The user of the stream socket named NAME in the LENGTH bytes of the kernel's answer in
-// MESSAGES, when one of them is that socket; -1 when none is. (A socket of another type may bear
-// the same name: each type has names of its own.) Sets DONE when the answer ends with them.
-long OwnerInDiagnostics(const char* messages, long length, const std::string& name, bool& done) {
+// The user of the stream socket that the kernel's diagnostics record SOCKETINFO describes (LENGTH
+// bytes with its attributes) when it is bound at the address BOUNDNAME; -1 when it is not. A
+// socket of another type may bear the same name: each type has names of its own.
+long OwnerIfBoundAt(const unix_diag_msg* socketInfo, std::size_t length,
+                    const std::string& boundName) {
+  if (socketInfo->udiag_type != SOCK_STREAM) return -1;
+  const char* record = reinterpret_cast<const char*>(socketInfo);
+  bool isBoundThere = false;
+  long user = -1;
+  for (std::size_t offset = NLMSG_ALIGN(sizeof *socketInfo); offset + sizeof(rtattr) <= length;) {
+    const auto* attribute = reinterpret_cast<const rtattr*>(record + offset);
+    if (attribute->rta_len < sizeof(rtattr) || attribute->rta_len > length - offset) break;
+    const char* data = record + offset + RTA_LENGTH(0);
+    const std::size_t size = attribute->rta_len - RTA_LENGTH(0);
+    uint32_t id = 0;
+    if (attribute->rta_type == UNIX_DIAG_NAME) isBoundThere = std::string(data, size) == boundName;
+    if (attribute->rta_type == UNIX_DIAG_UID && size >= sizeof id) {
+      std::memcpy(&id, data, sizeof id);
+      user = long(id);
+    }
+    offset += RTA_ALIGN(attribute->rta_len);
+  }
+  return isBoundThere ? user : -1;
+}
+
+// The user of the stream socket bound at the abstract name NAME, when the LENGTH bytes of the
+// kernel's answer in MESSAGES describe it; -1 when they do not. Sets DONE when the answer ends
+// with them, or cannot be read on.
+long OwnerInDiagnostics(const char* messages, std::size_t length, const std::string& name,
+                        bool& done) {
   const std::string boundName = '\0' + name;
+  const std::size_t headerLength = NLMSG_ALIGN(sizeof(nlmsghdr));
   long owner = -1;
-  int remaining = int(length);
-  for (auto header = reinterpret_cast<const nlmsghdr*>(messages); NLMSG_OK(header, remaining);
-       header = NLMSG_NEXT(header, remaining)) {
-    if (header->nlmsg_type == NLMSG_DONE || header->nlmsg_type == NLMSG_ERROR) {
+  for (std::size_t offset = 0; offset + sizeof(nlmsghdr) <= length;) {
+    const auto* header = reinterpret_cast<const nlmsghdr*>(messages + offset);
+    if (header->nlmsg_len < sizeof(nlmsghdr) || header->nlmsg_len > length - offset ||
+        header->nlmsg_type == NLMSG_DONE || header->nlmsg_type == NLMSG_ERROR) {
       done = true;
       break;
     }
-    const auto* socketInfo = static_cast<const unix_diag_msg*>(NLMSG_DATA(header));
-    int attributesLength = int(header->nlmsg_len - NLMSG_LENGTH(sizeof *socketInfo));
-    bool isNamed = false;
-    long user = -1;
-    for (auto attribute = reinterpret_cast<const rtattr*>(socketInfo + 1);
-         RTA_OK(attribute, attributesLength); attribute = RTA_NEXT(attribute, attributesLength)) {
-      const auto* data = static_cast<const char*>(RTA_DATA(attribute));
-      if (attribute->rta_type == UNIX_DIAG_NAME)
-        isNamed = std::string(data, RTA_PAYLOAD(attribute)) == boundName;
-      uint32_t id = 0;
-      if (attribute->rta_type == UNIX_DIAG_UID && RTA_PAYLOAD(attribute) >= sizeof id) {
-        std::memcpy(&id, data, sizeof id);
-        user = long(id);
-      }
+    if (header->nlmsg_len >= headerLength + sizeof(unix_diag_msg)) {
+      const long user =
+          OwnerIfBoundAt(reinterpret_cast<const unix_diag_msg*>(messages + offset + headerLength),
+                         header->nlmsg_len - headerLength, boundName);
+      if (user >= 0) owner = user;
     }
-    if (isNamed && socketInfo->udiag_type == SOCK_STREAM) owner = user;
+    offset += NLMSG_ALIGN(header->nlmsg_len);
   }
   return owner;
 }
@@ -201,7 +219,7 @@ long AbstractSocketOwner(const std::string& name) {
   while (!done) {
     const ssize_t length = recv(query, answer, sizeof answer, 0);
     if (length <= 0) break;
-    const long found = OwnerInDiagnostics(answer, long(length), name, done);
+    const long found = OwnerInDiagnostics(answer, std::size_t(length), name, done);
     if (found >= 0) owner = found;
   }
   close(query);

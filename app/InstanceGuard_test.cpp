@@ -1,5 +1,7 @@
 #include "InstanceGuard.h"
+#include "PrivateXServer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -198,6 +200,35 @@ TEST(InstanceGuard, NameHeldByAnotherUserIsPassedOver) {
   const NameHolder squatter(name, 65534);
   ASSERT_TRUE(squatter.held());
   EXPECT_EQ(GuardInAChild(title, inSession), TGuardResult::grHeld);
+}
+
+// What the guard holds is the process's own: a program it starts (the web browser, when a link is
+// clicked) does not carry it on. The copy here takes the guard and then becomes another program.
+TEST(InstanceGuard, ProgramsStartedByTheHolderDoNotHoldTheGuard) {
+  const TPrivateXServer server;
+  if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
+  const std::string title = "VeskaroTest" + std::to_string(getpid());
+  const TGuardEnvironment environment = {"s1", "", server.display()};
+  int report[2];
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const char result = char(AcquireInstanceGuardIn(title, environment));
+    if (write(report[1], &result, 1) != 1) _exit(1);
+    execl("/bin/sleep", "sleep", "60", nullptr);
+    _exit(1);
+  }
+  close(report[1]);
+  char result = -1;
+  EXPECT_EQ(read(report[0], &result, 1), 1);
+  EXPECT_EQ(result, char(TGuardResult::grHeld));
+  char more = 0;
+  EXPECT_EQ(read(report[0], &more, 1), 0);  // the end comes when the holder becomes sleep
+  close(report[0]);
+  EXPECT_EQ(GuardInAChild(title, environment), TGuardResult::grHeld);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
 }
 
 }  // namespace
