@@ -20,7 +20,6 @@ TGuardResult AcquireInstanceGuard(const char* title) {
 
 #else
 
-#include <fcntl.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <linux/sock_diag.h>
@@ -104,7 +103,8 @@ xcb_window_t MakeOwnerWindow(xcb_connection_t* connection) {
 // says whether a copy holds it. The look and the claim are made under a server grab, as window
 // managers claim a screen, so no other client comes in between. The selection belongs to a
 // window of a connection of this process's own, which stays open in HELD; the server frees the
-// selection when that connection closes, as it does when the process ends, by a crash too.
+// selection when that connection closes, as it does when the process ends, by a crash too. (The
+// X library closes the connection in a program this copy starts, such as the web browser.)
 TKeyResult TakeDisplaySelection(const std::string& display, const std::string& selection,
                                 THeldKeys& held) {
   if (display.empty()) return TKeyResult::krPassedOver;
@@ -113,9 +113,6 @@ TKeyResult TakeDisplaySelection(const std::string& display, const std::string& s
     xcb_disconnect(connection);
     return TKeyResult::krPassedOver;  // no window can appear there either
   }
-  // A program this copy starts (the web browser) must not inherit the connection and with it
-  // the selection, which would outlive the copy.
-  fcntl(xcb_get_file_descriptor(connection), F_SETFD, FD_CLOEXEC);
   const xcb_window_t window = MakeOwnerWindow(connection);
   const xcb_atom_t atom = InternAtom(connection, selection);
   if (window == XCB_NONE || atom == XCB_NONE) {
