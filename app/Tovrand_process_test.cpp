@@ -46,8 +46,7 @@ bool WaitFor(Condition condition) {
   return true;
 }
 
-// The fixture: a private runtime folder and state folder, and the copies started, which end with
-// the test.
+// The fixture: a private runtime folder, and the copies started, which end with the test.
 class TovrandProcess : public ::testing::Test {
  protected:
   struct Copy {
@@ -78,9 +77,11 @@ class TovrandProcess : public ::testing::Test {
     fs::remove_all(root_, ignored);
   }
 
-  // Starts a copy of the program in the logon session KEY, on no display, with this test's
-  // runtime folder and the further variables EXTRA ("NAME=value") and the command-line ARGUMENTS.
-  // Returns its index in copies_.
+  // Starts a copy of the program in the logon session KEY (none when empty), on no display, with
+  // this test's runtime folder and the further variables EXTRA ("NAME=value") and the
+  // command-line ARGUMENTS. Returns its index in copies_. The session ID the copy sees is KEY and
+  // this test's own ending: the names the guard holds are shared by every process of the user on
+  // the machine, so tests that run at the same time must not meet on them.
   size_t Start(const std::string& key, const std::vector<std::string>& extra = {},
                const std::vector<std::string>& arguments = {}) {
     return StartProgram(TOVRAND_PROGRAM, key, extra, arguments);
@@ -106,7 +107,8 @@ class TovrandProcess : public ::testing::Test {
                       const std::vector<std::string>& extra,
                       const std::vector<std::string>& arguments) {
     std::vector<std::string> variables = {
-        "XDG_RUNTIME_DIR=" + runtimeDir_.string(), "XDG_SESSION_ID=" + key,
+        "XDG_RUNTIME_DIR=" + runtimeDir_.string(),
+        "XDG_SESSION_ID=" + (key.empty() ? key : key + "-" + root_.filename().string()),
         "WAYLAND_DISPLAY=", "DISPLAY=", "QT_QPA_PLATFORM=offscreen"};
     variables.insert(variables.end(), extra.begin(), extra.end());  // later ones win
     Copy copy;
@@ -349,6 +351,9 @@ TEST_F(TovrandProcess, CopiesMeetWhateverRuntimeFolderTheySee) {
   ASSERT_TRUE(socket.bound());
   const fs::path otherFolder = root_ / "other-run";
   ASSERT_EQ(mkdir(otherFolder.c_str(), 0700), 0);
+  const fs::path openFolder = root_ / "open-run";
+  fs::create_directory(openFolder);
+  fs::permissions(openFolder, fs::perms::all);
   fs::create_directory_symlink(runtimeDir_, root_ / "run-link");
   const struct {
     const char* what;
@@ -365,6 +370,8 @@ TEST_F(TovrandProcess, CopiesMeetWhateverRuntimeFolderTheySee) {
   } folders[] = {
       {"another private folder", otherFolder.string()},
       {"no XDG_RUNTIME_DIR", ""},
+      {"a relative XDG_RUNTIME_DIR", "run"},
+      {"an XDG_RUNTIME_DIR that others may write to", openFolder.string()},
       {"the folder through a symlink", (root_ / "run-link").string()},
   };
   for (const auto& thing : shared) {
@@ -465,35 +472,24 @@ TEST_F(TovrandProcess, CopiesOnOneDisplayMeetWhetherOrNotTheySeeTheSession) {
 
 // A copy that sees no usable XDG_RUNTIME_DIR finds a Wayland socket named by its name alone in
 // the user's runtime folder, /run/user/<uid>, which is where the other copies' XDG_RUNTIME_DIR
-// points; copies of one session meet whatever they see.
-TEST_F(TovrandProcess, CopyWithoutTheRuntimeFolderVariableFindsTheSameFolder) {
+// points. Both copies run in namespaces of their own, so both are the user 0 whose /run/user/0
+// is this test's runtime folder.
+TEST_F(TovrandProcess, CopyWithoutTheRuntimeFolderVariableFindsTheWaylandSocket) {
   if (!NamespacesWork()) GTEST_SKIP() << "needs user and mount namespaces";
   fs::create_directory_symlink(runtimeDir_, system_ / "user" / "0");
   const BoundSocket socket(runtimeDir_ / "wayland-0");
   ASSERT_TRUE(socket.bound());
-  const fs::path shared = root_ / "shared";
-  fs::create_directory(shared);
-  fs::permissions(shared, fs::perms::all);
-  const struct {
-    const char* what;
-    std::string key;
-    std::string display;     // for both copies; "DISPLAY=" is none
-    std::string runtimeDir;  // the second copy's XDG_RUNTIME_DIR
-  } cases[] = {
-      {"no XDG_RUNTIME_DIR", "s1", "DISPLAY=", ""},
-      {"a relative XDG_RUNTIME_DIR", "s1", "DISPLAY=", "run"},
-      {"an XDG_RUNTIME_DIR that others may write to", "s1", "DISPLAY=", shared.string()},
-      {"no XDG_RUNTIME_DIR, a Wayland socket by name", "", "WAYLAND_DISPLAY=wayland-0", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const size_t first = Start(c.key, {c.display});
+  for (const char* runtimeDir : {"", "run"}) {
+    SCOPED_TRACE(std::string("the second copy's XDG_RUNTIME_DIR \"") + runtimeDir + "\"");
+    const size_t first = StartWithOwnRun("", {"WAYLAND_DISPLAY=wayland-0"});
     ASSERT_TRUE(WaitPastTheGuard(first));
-    const size_t second = StartWithOwnRun(c.key, {c.display, "XDG_RUNTIME_DIR=" + c.runtimeDir});
+    const size_t second = StartWithOwnRun(
+        "", {"WAYLAND_DISPLAY=wayland-0", std::string("XDG_RUNTIME_DIR=") + runtimeDir});
     EXPECT_EQ(ExitCode(second), 0);
     EXPECT_EQ(Output(second), "");
     EXPECT_TRUE(IsRunning(first));
     Kill(first);
+    Kill(second);
   }
 }
 
