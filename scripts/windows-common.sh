@@ -22,10 +22,10 @@ wine_program=/usr/lib/wine/wine64  # the 64-bit loader itself: `wine` asks for a
 # CMake files), which a cross build of Qt code runs, and what makes and checks the release (tmux
 # gives the console test a terminal whose screen it reads back).
 install_packages() {
-  "$root/scripts/install-deps" cmake ninja-build g++ xz-utils xvfb xauth xdotool \
+  "$root/scripts/install-deps" cmake ninja-build g++ xz-utils xvfb xauth xdotool tmux \
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest \
     qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-translations-l10n \
-    nsis osslsigncode openssl zip unzip libgtest-dev help2man tmux
+    nsis osslsigncode openssl zip unzip libgtest-dev help2man
 }
 
 # No debug channels, no Mono or Gecko installers.
