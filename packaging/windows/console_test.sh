@@ -6,8 +6,8 @@
 # - redirected to files, standard output and error hold exactly the Linux tool's bytes, apart
 #   and together (2>&1): UTF-8, every line ending in LF;
 # - typed into cmd.exe in a console (wine's console on a tmux pane, read back from the screen)
-#   at the code pages 936 and 437, the region names, the validity line and a message that names a
-#   Chinese FILE are readable, and a Chinese TEXT arrives whole;
+#   at the code pages 936 and 437, the region names, the validity line and the messages that name
+#   a Chinese FILE or option are readable, and a Chinese TEXT arrives whole;
 # - the progress display shows on the console while a batch waits for input, and is gone when
 #   the run ends.
 set -euo pipefail
@@ -73,6 +73,7 @@ for code_page in 936 437; do
   type_line cmd "tovrand-lookup.exe 110101"
   type_line cmd "tovrand-lookup.exe 东城区"
   type_line cmd "tovrand-lookup.exe --batch 不存在.txt > NUL"
+  type_line cmd "tovrand-lookup.exe --北京"
   type_line cmd "echo end of $code_page"
   if ! wait_until 'screen cmd | grep -qx "end of $code_page"'; then
     fail "cmd.exe at code page $code_page did not finish: $(screen cmd)"
@@ -80,7 +81,8 @@ for code_page in 936 437; do
   fi
   # What this round showed: the lines after its chcp's answer.
   shown=$(screen cmd | awk -v page="Active code page: $code_page" '$0 == page { n = NR } { line[NR] = $0 } END { for (i = n + 1; i <= NR; ++i) print line[i] }')
-  for expected in '^110101 +北京市东城区$' '^有效性:无效$' '^tovrand-lookup: cannot open 不存在.txt: No such file or directory$'; do
+  for expected in '^110101 +北京市东城区$' '^有效性:无效$' '^tovrand-lookup: cannot open 不存在.txt: No such file or directory$' \
+    "^tovrand-lookup: unknown option '--北京'$"; do
     grep -qE "$expected" <<<"$shown" || fail "at code page $code_page the console shows no line $expected:
 $shown"
   done
