@@ -19,9 +19,10 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 wine_program=/usr/lib/wine/wine64  # the 64-bit loader itself: `wine` asks for a 32-bit wine too
 
 # The cross compiler, wine, the build machine's own Qt tools (moc, uic, rcc, lrelease and their
-# CMake files), which a cross build of Qt code runs, and what makes and checks the release.
+# CMake files), which a cross build of Qt code runs, and what makes and checks the release (tmux
+# gives the console test a terminal whose screen it reads back).
 install_packages() {
-  "$root/scripts/install-deps" cmake ninja-build g++ xz-utils xvfb xauth xdotool \
+  "$root/scripts/install-deps" cmake ninja-build g++ xz-utils xvfb xauth xdotool tmux \
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest \
     qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-translations-l10n \
     nsis osslsigncode openssl zip unzip libgtest-dev help2man

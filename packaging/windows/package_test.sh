@@ -101,6 +101,10 @@ where the Linux tool prints
 $expected"
 done
 
+# tovrand-lookup.exe in a console, and its redirected bytes beside the Linux tool's.
+bash "$here/console_test.sh" "$wine_program" "$portable/Veskaro" "$native_lookup" ||
+  fail "tovrand-lookup.exe in a console or redirected (console_test.sh)"
+
 # The installer, silent; twice, as installing over the installed copy must replace it.
 files_before=$(prefix_files)
 keys_before=$(uninstall_keys)
