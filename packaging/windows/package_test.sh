@@ -9,8 +9,12 @@
 #   prints;
 # - setup.exe /S installs the files, the Start-menu shortcut and the uninstall entry with its
 #   values; installing again replaces the copy; the sizes keep their budgets; the installed
-#   program starts, and while it runs a setup changes nothing; Uninstall.exe /S leaves the
-#   prefix's files and the HKCU uninstall keys as they were before.
+#   program starts, and while it runs a setup changes nothing;
+# - while tovrand-lookup.exe runs from the installed folder, the quiet uninstall and a silent
+#   setup end with 2 and change nothing; a setup that cannot write its files leaves the installed
+#   copy whole;
+# - the quiet uninstall (the entry's QuietUninstallString) ends with 0 when it is done, and leaves
+#   the prefix's files and the HKCU uninstall keys as they were before.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=scripts/windows-common.sh
@@ -110,7 +114,7 @@ install_folder=$local_app_data'\Programs\Veskaro'
 unix_path() { "$wine_program" winepath -u "$1" 2>/dev/null; }
 installed=$(unix_path "$install_folder")
 estimated_kib=$(find "$portable/Veskaro" -type f -printf '%s\n' | awk '{ kib += int(($1 + 1023) / 1024) } END { print kib }')
-expected_values="DisplayIcon REG_SZ $install_folder\\tovrand.exe,0
+expected_values="DisplayIcon REG_SZ $install_folder\\Veskaro.ico
 DisplayName REG_SZ Veskaro
 DisplayVersion REG_SZ $version
 EstimatedSize REG_DWORD 0x$(printf '%x' "$estimated_kib")
@@ -118,7 +122,7 @@ InstallLocation REG_SZ $install_folder
 NoModify REG_DWORD 0x1
 NoRepair REG_DWORD 0x1
 Publisher REG_SZ $publisher
-QuietUninstallString REG_SZ \"$install_folder\\Uninstall.exe\" /S
+QuietUninstallString REG_SZ \"$install_folder\\Uninstall.exe\" /S _?=$install_folder
 UninstallString REG_SZ \"$install_folder\\Uninstall.exe\""
 for round in first second; do
   run_wine "$setup_file" /S || fail "setup.exe /S ($round) ended with $?"
@@ -159,16 +163,57 @@ run_wine "$setup_file" /S || status=$?
 kill "$running" 2>/dev/null || true
 wait "$running" 2>/dev/null || true
 
-# Uninstall.exe copies itself to the temporary folder and ends; the copy does the work.
-run_wine "$install_folder\\Uninstall.exe" /S || fail "Uninstall.exe /S ended with $?"
-wait_until '[ ! -e "$installed" ] && ! uninstall_keys | grep -q "^HKEY.*\\\\Veskaro$"' ||
-  fail "Uninstall.exe /S did not remove the installed copy"
-# That copy asks Windows to delete it and its folder at the next start (wineboot -r), in that
-# order, so the folder, being not yet empty, stays: an empty ~nsuN.tmp in the temporary folder.
+# The uninstall as a deployment tool runs it: the entry's QuietUninstallString.
+quiet_uninstall() { run_wine "$install_folder\\Uninstall.exe" /S "_?=$install_folder"; }
+silent_setup() { run_wine "$setup_file" /S; }
+installed_state() { prefix_files; uninstall_keys; }
+lookup_answers() { [ "$(run_wine "$install_folder\\tovrand-lookup.exe" --version | head -n 1)" = "tovrand-lookup (Veskaro) $version" ]; }
+
+# While tovrand-lookup.exe runs from the installed folder (a --batch that reads a pipe which stays
+# open, no window, no mutex), the quiet uninstall and a silent setup end with 2 and change nothing.
+pipe=$work/lookup-input
+mkfifo "$pipe"
+sleep 600 >"$pipe" &
+pipe_holder=$!  # the only writer: wine's processes must not hold the pipe open
+"$wine_program" "$install_folder\\tovrand-lookup.exe" --batch <"$pipe" >/dev/null 2>&1 &
+lookup=$!
+wait_until 'tr "\0" " " <"/proc/$lookup/cmdline" 2>/dev/null | grep -q "tovrand-lookup.exe --batch"' ||
+  fail "tovrand-lookup.exe --batch does not run"
+state_installed=$(installed_state)
+for attempt in quiet_uninstall silent_setup; do
+  status=0
+  $attempt || status=$?
+  [ "$status" -eq 2 ] || fail "$attempt while tovrand-lookup.exe runs ended with $status"
+  [ "$(installed_state)" = "$state_installed" ] || fail "$attempt while tovrand-lookup.exe runs changed the installed copy"
+done
+lookup_answers || fail "tovrand-lookup.exe --version does not answer after the refused uninstall and setup"
+kill "$pipe_holder"
+wait "$lookup" 2>/dev/null || true
+
+# A setup that cannot write its new files (a file takes the name of the folder it writes them
+# into first) fails and leaves the installed copy whole: files, uninstaller, shortcut and entry.
+: >"$installed/~setup.tmp"
+state_installed=$(installed_state)
+status=0
+silent_setup || status=$?
+[ "$status" -ne 0 ] || fail "setup.exe /S that cannot write its files ended with 0"
+[ "$(installed_state)" = "$state_installed" ] || fail "setup.exe /S that cannot write its files changed the installed copy"
+rm "$installed/~setup.tmp"
+lookup_answers || fail "tovrand-lookup.exe --version does not answer after the failed setup"
+
+# The quiet uninstall ends when it is done: the shortcut, the entry and the files are gone but
+# Uninstall.exe, which a copy of it in the temporary folder deletes, with the folder, once it has
+# ended.
+quiet_uninstall || fail "the quiet uninstall ended with $?"
+[ "$(cd "$installed" 2>/dev/null && find . -mindepth 1)" = "./Uninstall.exe" ] || fail "the quiet uninstall left
+$(cd "$installed" && find . -mindepth 1)"
+uninstall_keys | grep -q "^HKEY.*\\\\Veskaro$" && fail "the quiet uninstall left the uninstall entry"
+[ -e "$shortcut" ] && fail "the quiet uninstall left the Start-menu shortcut"
+wait_until '[ ! -e "$installed" ]' || fail "the quiet uninstall left the folder"
+# That copy asks Windows to delete it at the next start (wineboot -r).
 "$wine_program" wineboot -r </dev/null >/dev/null 2>&1
 wineserver -k && wineserver -w
-diff -u <(echo "$files_before") <(prefix_files | grep -v '^\./users/[^/]*/Temp/~nsu[^/]*\.tmp$') ||
-  fail "the prefix's files differ after the uninstall"
+diff -u <(echo "$files_before") <(prefix_files) || fail "the prefix's files differ after the uninstall"
 diff -u <(echo "$keys_before") <(uninstall_keys) || fail "the uninstall keys differ after the uninstall"
 
 [ "$failures" -eq 0 ] || exit 1
