@@ -12,8 +12,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QLinearGradient>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVector>
