@@ -7,7 +7,7 @@
 ;   ICON                                   the large icon of the setup, the uninstaller and the
 ;                                          program's shortcut and entry, installed as ICON_NAME
 ;   ICON_NAME                              that icon's name in the program folder
-;   SIDE_BITMAP                            the picture of the finish page, 164 x 314
+;   SIDE_BITMAP                            the picture of the welcome and finish pages, 164 x 314
 ;   STAGE_FILES                            the files of the program folder, into ${STAGE}
 ;   COMMIT_FILES                           the same files moved from ${STAGE} into the folder
 ;   UNINSTALL_FILES                        the files of the program folder, to remove
@@ -57,7 +57,6 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "${PUBLISHER}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_BITMAP}"
-!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${SIDE_BITMAP}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM}"
 

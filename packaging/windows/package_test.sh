@@ -129,10 +129,12 @@ for round in first second; do
   diff -u <(sed -n 's|^Veskaro/||p' "$here/zip-files.txt" | grep -v -e '/$' -e '^$' | sed '$a Uninstall.exe' | LC_ALL=C sort) \
     <(cd "$installed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) || fail "the installed files differ ($round)"
   shortcut=$(unix_path "$start_menu\\Veskaro.lnk")
-  # A shell link: the target's path in its LinkInfo, and the flag HasIconLocation (0x40).
+  # A shell link: the target's path in its LinkInfo, and the flag HasIconLocation (0x40) with
+  # the large icon's path among its (UTF-16) strings.
   [ -f "$shortcut" ] && grep -qaF "Programs\\Veskaro\\tovrand.exe" "$shortcut" &&
-    [ $((0x$(od -An -tx1 -j20 -N1 "$shortcut" | tr -d ' ') & 0x40)) -ne 0 ] ||
-    fail "no Start-menu shortcut Veskaro.lnk to tovrand.exe with its icon ($round)"
+    [ $((0x$(od -An -tx1 -j20 -N1 "$shortcut" | tr -d ' ') & 0x40)) -ne 0 ] &&
+    tr -d '\0' <"$shortcut" | grep -qaF "Programs\\Veskaro\\Veskaro.ico" ||
+    fail "no Start-menu shortcut Veskaro.lnk to tovrand.exe with the large icon ($round)"
   actual_values=$({ run_wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Veskaro' || true; } |
     tr -d '\r' | sed -n 's/^ \+//p' | sed 's/ \{4\}/ /g' | LC_ALL=C sort)
   [ "$expected_values" = "$actual_values" ] || fail "the uninstall entry holds ($round)
@@ -141,6 +143,13 @@ instead of
 $expected_values"
   [ "$(uninstall_keys | grep -c '^HKEY.*\\Veskaro$')" -eq 1 ] || fail "not one uninstall entry ($round)"
 done
+# The large icon of the shortcut and the entry: width x bits of each image of its directory, 0
+# standing for 256.
+icon_count=$(od -An -tu2 -j4 -N2 "$installed/Veskaro.ico" | tr -d ' ')
+icon_images=$(od -An -tu1 -w16 -j6 -N$((16 * icon_count)) -v "$installed/Veskaro.ico" |
+  awk '{ printf "%sx%s ", $1, $7 }')
+[ "$icon_images" = "16x32 20x32 24x32 32x32 40x32 48x32 64x32 0x32 " ] ||
+  fail "Veskaro.ico holds the images $icon_images, not 16 to 256 pixels with alpha"
 installed_bytes=$(du -sb "$installed" | cut -f1)
 echo "package_test: zip $(stat -c %s "$zip_file"), installer $(stat -c %s "$setup_file"), installed $installed_bytes bytes"
 # The size budgets of the README, in MB as Windows counts them when it shows a size: 1,048,576
@@ -167,7 +176,7 @@ wait "$running" 2>/dev/null || true
 quiet_uninstall() { run_wine "$install_folder\\Uninstall.exe" /S "_?=$install_folder"; }
 silent_setup() { run_wine "$setup_file" /S; }
 installed_state() { prefix_files; uninstall_keys; }
-lookup_answers() { [ "$(run_wine "$install_folder\\tovrand-lookup.exe" --version | head -n 1)" = "tovrand-lookup (Veskaro) $version" ]; }
+lookup_answers() { [ "$(run_wine "$install_folder\\tovrand-lookup.exe" --version | sed -n 1p)" = "tovrand-lookup (Veskaro) $version" ]; }
 
 # While tovrand-lookup.exe runs from the installed folder (a --batch that reads a pipe which stays
 # open, no window, no mutex), the quiet uninstall and a silent setup end with 2 and change nothing.
@@ -196,7 +205,7 @@ wait "$lookup" 2>/dev/null || true
 state_installed=$(installed_state)
 status=0
 silent_setup || status=$?
-[ "$status" -ne 0 ] || fail "setup.exe /S that cannot write its files ended with 0"
+[ "$status" -eq 2 ] || fail "setup.exe /S that cannot write its files ended with $status"
 [ "$(installed_state)" = "$state_installed" ] || fail "setup.exe /S that cannot write its files changed the installed copy"
 rm "$installed/~setup.tmp"
 lookup_answers || fail "tovrand-lookup.exe --version does not answer after the failed setup"
