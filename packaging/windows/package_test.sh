@@ -11,8 +11,8 @@
 #   values; installing again replaces the copy; the sizes keep their budgets; the installed
 #   program starts, and while it runs a setup changes nothing;
 # - while tovrand-lookup.exe runs from the installed folder, the quiet uninstall and a silent
-#   setup end with 2 and change nothing; a setup that cannot write its files leaves the installed
-#   copy whole;
+#   setup end with 2 and change nothing; a setup that cannot write its files, silent or aborted
+#   by hand, leaves the installed copy whole;
 # - the quiet uninstall (the entry's QuietUninstallString) ends with 0 when it is done, and leaves
 #   the prefix's files and the HKCU uninstall keys as they were before.
 set -euo pipefail
@@ -200,15 +200,42 @@ kill "$pipe_holder"
 wait "$lookup" 2>/dev/null || true
 
 # A setup that cannot write its new files (a file takes the name of the folder it writes them
-# into first) fails and leaves the installed copy whole: files, uninstaller, shortcut and entry.
+# into first) fails, silent or aborted by hand, and leaves the installed copy whole: files,
+# uninstaller, shortcut and entry.
 : >"$installed/~setup.tmp"
 state_installed=$(installed_state)
 status=0
 silent_setup || status=$?
 [ "$status" -eq 2 ] || fail "setup.exe /S that cannot write its files ended with $status"
 [ "$(installed_state)" = "$state_installed" ] || fail "setup.exe /S that cannot write its files changed the installed copy"
+# The same by hand, in English: Install on the folder page, Abort (the default) in the message
+# that a file cannot be written, then Enter on the page that says so, which ends the setup.
+setup_windows() { xdotool search --onlyvisible --name '^Veskaro Setup' 2>/dev/null | wc -l; }
+# Presses Enter in the focused window until the shell command $1 holds (at most 10 times, 3 s each).
+press_enter_until() {
+  for _ in $(seq 10); do
+    xdotool key Return
+    for _ in $(seq 30); do
+      eval "$1" && return 0
+      sleep 0.1
+    done
+  done
+  return 1
+}
+"$wine_program" "$setup_file" </dev/null 2>/dev/null &
+setup=$!
+if wait_until '[ "$(setup_windows)" -eq 1 ]' && press_enter_until '[ "$(setup_windows)" -eq 2 ]' &&
+  press_enter_until '[ "$(setup_windows)" -eq 1 ]' && press_enter_until '! kill -0 $setup 2>/dev/null'; then
+  status=0
+  wait "$setup" || status=$?
+  [ "$status" -eq 2 ] || fail "the setup aborted by hand ended with $status"
+  [ "$(installed_state)" = "$state_installed" ] || fail "the setup aborted by hand changed the installed copy"
+else
+  fail "the setup by hand did not show the folder page, the message that a file cannot be written, then its end"
+  kill "$setup" 2>/dev/null || true
+fi
 rm "$installed/~setup.tmp"
-lookup_answers || fail "tovrand-lookup.exe --version does not answer after the failed setup"
+lookup_answers || fail "tovrand-lookup.exe --version does not answer after the failed setups"
 
 # The quiet uninstall ends when it is done: the shortcut, the entry and the files are gone but
 # Uninstall.exe, which a copy of it in the temporary folder deletes, with the folder, once it has
