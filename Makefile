@@ -8,7 +8,7 @@ CMAKE ?= cmake
 PREFIX ?= /usr/local
 
 .PHONY: all deps configure build build-sanitize build-fuzz fuzz run test bench install package windows-test \
-	windows-package \
+	windows-package screenshot \
 	format format-check lint clean
 
 all: build
@@ -67,6 +67,11 @@ lint: build
 
 bench: build
 	$(CMAKE) --build $(BUILD_DIR) --target run-benchmarks
+
+# docs/window.png: the window after a lookup, rendered by window_shot on a private Xvfb.
+screenshot: configure
+	$(CMAKE) --build $(BUILD_DIR) --target window_shot
+	tests/support/private-session $(BUILD_DIR)/bin/window_shot docs/window.png 11010519491231002X
 
 # Installs under PREFIX (default /usr/local), below DESTDIR when that is set.
 install: build

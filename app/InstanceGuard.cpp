@@ -20,19 +20,47 @@ TGuardResult AcquireInstanceGuard(const char* title) {
 
 #else
 
-#include <fcntl.h>
-#include <pwd.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
+#include <linux/unix_diag.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
+#include <cstring>
 
 namespace {
+
+// What taking one key came to.
+enum class TKeyResult {
+  krHeld,        // this process holds it until it ends
+  krTaken,       // another copy of this user holds it
+  krPassedOver,  // nothing to hold: no X server answers, or another user holds the name
+  krFailed,      // it could not be made
+};
+
+// What a copy holds while it takes its keys: the sockets bound at its names and its connection to
+// the X server that carries its selection.
+struct THeldKeys {
+  std::vector<int> sockets;
+  xcb_connection_t* display = nullptr;
+};
+
+// Lets go of everything in HELD: the system frees the names and the server the selection.
+void Release(THeldKeys& held) {
+  for (const int socket : held.sockets) close(socket);
+  held.sockets.clear();
+  if (held.display) xcb_disconnect(held.display);
+  held.display = nullptr;
+}
 
 // The value of the environment variable NAME, empty when it is unset.
 std::string EnvironmentValue(const char* name) {
@@ -40,101 +68,194 @@ std::string EnvironmentValue(const char* name) {
   return value ? value : "";
 }
 
-// The home folder: $HOME, else the one of the user's account; empty when neither is known.
-std::string HomeFolder() {
-  std::string home = EnvironmentValue("HOME");
-  if (!home.empty()) return home;
-  const passwd* account = getpwuid(geteuid());
-  return account && account->pw_dir ? account->pw_dir : "";
+// The atom named NAME on CONNECTION's server, made when missing; XCB_NONE when the server does
+// not answer.
+xcb_atom_t InternAtom(xcb_connection_t* connection, const std::string& name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.c_str()), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+  std::free(reply);
+  return atom;
 }
 
-// The machine's name, empty when it cannot be read.
-std::string HostName() {
-  char name[HOST_NAME_MAX + 1] = {};  // a name of HOST_NAME_MAX characters and its NUL
-  if (gethostname(name, sizeof name) != 0) return "";
-  name[HOST_NAME_MAX] = '\0';
-  return name;
+// The window that owns SELECTION on CONNECTION's server; XCB_NONE when none does, or when the
+// server does not answer.
+xcb_window_t SelectionOwner(xcb_connection_t* connection, xcb_atom_t selection) {
+  xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+      connection, xcb_get_selection_owner(connection, selection), nullptr);
+  const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
+  std::free(reply);
+  return owner;
 }
 
-// Opens the folder at the absolute PATH when, with every symlink on the way resolved, it is
-// private to this user. Returns the folder's descriptor, or -1.
-int OpenPrivateFolder(const std::string& path) {
-  if (path.empty() || path.front() != '/') return -1;
-  std::error_code error;
-  const std::filesystem::path resolved = std::filesystem::canonical(path, error);
-  if (error) return -1;
-  // Should the place change after it was resolved, a symlink there is refused, not followed.
-  const int folder = open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folder < 0) return -1;
-  struct stat info;
-  if (fstat(folder, &info) != 0 ||
-      !IsPrivateFolder(S_ISDIR(info.st_mode), info.st_uid, info.st_mode, geteuid())) {
-    close(folder);
-    return -1;
+// Makes a window of CONNECTION that is never shown, to own the selection; XCB_NONE when the
+// server has no screen.
+xcb_window_t MakeOwnerWindow(xcb_connection_t* connection) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (!screen) return XCB_NONE;
+  const xcb_window_t window = xcb_generate_id(connection);
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, -1, -1, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  return window;
+}
+
+// Takes SELECTION on the X server that DISPLAY names, whatever the spelling: the server itself
+// says whether a copy holds it. The look and the claim are made under a server grab, as window
+// managers claim a screen, so no other client comes in between. The selection belongs to a
+// window of a connection of this process's own, which stays open in HELD; the server frees the
+// selection when that connection closes, as it does when the process ends, by a crash too. (The
+// X library closes the connection in a program this copy starts, such as the web browser.)
+TKeyResult TakeDisplaySelection(const std::string& display, const std::string& selection,
+                                THeldKeys& held) {
+  if (display.empty()) return TKeyResult::krPassedOver;
+  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return TKeyResult::krPassedOver;  // no window can appear there either
   }
-  return folder;
-}
-
-// Makes the folder at the absolute PATH and the folders above it that are missing, each with
-// mode 0700. What already stands there is left as it is; OpenPrivateFolder judges it.
-void MakeFolders(const std::string& path) {
-  for (std::size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1))
-    mkdir(path.substr(0, end).c_str(), 0700);
-  mkdir(path.c_str(), 0700);
-}
-
-// Opens the folder for the lock file: XDG_RUNTIME_DIR when it is private, else the user's
-// runtime folder when it is private, else the fallback folder, made first when it is missing.
-// Returns the folder's descriptor, or -1 when none will do.
-int OpenRuntimeFolder(const std::string& title, const TGuardEnvironment& environment) {
-  for (const std::string& path : {environment.runtimeDir, UserRuntimeFolder(geteuid())}) {
-    const int folder = OpenPrivateFolder(path);
-    if (folder >= 0) return folder;
+  const xcb_window_t window = MakeOwnerWindow(connection);
+  const xcb_atom_t atom = InternAtom(connection, selection);
+  if (window == XCB_NONE || atom == XCB_NONE) {
+    xcb_disconnect(connection);
+    return TKeyResult::krFailed;
   }
-  const std::string fallback = FallbackRuntimeFolder(title, environment);
-  if (fallback.empty()) return -1;
-  MakeFolders(fallback);
-  return OpenPrivateFolder(fallback);
-}
-
-// Opens or creates the lock file NAME in FOLDER: a regular file of this user, never a symlink,
-// FIFO or device. Returns its descriptor, or -1.
-int OpenLockFile(int folder, const std::string& name) {
-  const int file = openat(folder, name.c_str(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (file < 0) return -1;
-  struct stat info;
-  if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
-    close(file);
-    return -1;
+  xcb_grab_server(connection);
+  const bool wasFree = SelectionOwner(connection, atom) == XCB_NONE;
+  if (wasFree) xcb_set_selection_owner(connection, window, atom, XCB_CURRENT_TIME);
+  const bool isOurs = wasFree && SelectionOwner(connection, atom) == window;
+  xcb_ungrab_server(connection);
+  xcb_flush(connection);
+  if (isOurs) {
+    held.display = connection;
+    return TKeyResult::krHeld;
   }
-  return file;
+  const bool serverAnswered = !xcb_connection_has_error(connection);
+  xcb_disconnect(connection);
+  return serverAnswered ? TKeyResult::krTaken : TKeyResult::krPassedOver;
 }
 
-// Takes, without waiting, a write lock on the whole of FILE, owned by its open file description:
-// it conflicts with every other opening of the file and ends when the process does.
-TGuardResult LockWholeFile(int file) {
-  struct flock whole = {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  if (fcntl(file, F_OFD_SETLK, &whole) == 0) return TGuardResult::grHeld;
-  return (errno == EAGAIN || errno == EACCES) ? TGuardResult::grTakenByAnother
-                                              : TGuardResult::grCannotCreate;
+// The address of the abstract socket name NAME in ADDRESS: a NUL, then NAME, with no NUL at the
+// end. Returns the address's length, or 0 when NAME does not fit.
+socklen_t AbstractAddress(const std::string& name, sockaddr_un& address) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (name.size() + 1 > sizeof address.sun_path) return 0;
+  name.copy(address.sun_path + 1, name.size());
+  return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+}
+
+// The user of the stream socket that the kernel's diagnostics record SOCKETINFO describes (LENGTH
+// bytes with its attributes) when it is bound at the address BOUNDNAME; -1 when it is not. A
+// socket of another type may bear the same name: each type has names of its own.
+long OwnerIfBoundAt(const unix_diag_msg* socketInfo, std::size_t length,
+                    const std::string& boundName) {
+  if (socketInfo->udiag_type != SOCK_STREAM) return -1;
+  const char* record = reinterpret_cast<const char*>(socketInfo);
+  bool isBoundThere = false;
+  long user = -1;
+  for (std::size_t offset = NLMSG_ALIGN(sizeof *socketInfo); offset + sizeof(rtattr) <= length;) {
+    const auto* attribute = reinterpret_cast<const rtattr*>(record + offset);
+    if (attribute->rta_len < sizeof(rtattr) || attribute->rta_len > length - offset) break;
+    const char* data = record + offset + RTA_LENGTH(0);
+    const std::size_t size = attribute->rta_len - RTA_LENGTH(0);
+    uint32_t id = 0;
+    if (attribute->rta_type == UNIX_DIAG_NAME) isBoundThere = std::string(data, size) == boundName;
+    if (attribute->rta_type == UNIX_DIAG_UID && size >= sizeof id) {
+      std::memcpy(&id, data, sizeof id);
+      user = long(id);
+    }
+    offset += RTA_ALIGN(attribute->rta_len);
+  }
+  return isBoundThere ? user : -1;
+}
+
+// The user of the stream socket bound at the abstract name NAME, when the LENGTH bytes of the
+// kernel's answer in MESSAGES describe it; -1 when they do not. Sets DONE when the answer ends
+// with them, or cannot be read on.
+long OwnerInDiagnostics(const char* messages, std::size_t length, const std::string& name,
+                        bool& done) {
+  const std::string boundName = '\0' + name;
+  const std::size_t headerLength = NLMSG_ALIGN(sizeof(nlmsghdr));
+  long owner = -1;
+  for (std::size_t offset = 0; offset + sizeof(nlmsghdr) <= length;) {
+    const auto* header = reinterpret_cast<const nlmsghdr*>(messages + offset);
+    if (header->nlmsg_len < sizeof(nlmsghdr) || header->nlmsg_len > length - offset ||
+        header->nlmsg_type == NLMSG_DONE || header->nlmsg_type == NLMSG_ERROR) {
+      done = true;
+      break;
+    }
+    if (header->nlmsg_len >= headerLength + sizeof(unix_diag_msg)) {
+      const long user =
+          OwnerIfBoundAt(reinterpret_cast<const unix_diag_msg*>(messages + offset + headerLength),
+                         header->nlmsg_len - headerLength, boundName);
+      if (user >= 0) owner = user;
+    }
+    offset += NLMSG_ALIGN(header->nlmsg_len);
+  }
+  return owner;
+}
+
+// The user whose socket is bound at the abstract name NAME, as the kernel's socket diagnostics
+// tell it; -1 when they cannot tell (no such socket any more, or no diagnostics in this kernel).
+long AbstractSocketOwner(const std::string& name) {
+  const int query = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (query < 0) return -1;
+  struct {
+    nlmsghdr header;
+    unix_diag_req request;
+  } message = {};
+  message.header.nlmsg_len = sizeof message;
+  message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  message.request.sdiag_family = AF_UNIX;
+  message.request.udiag_states = ~0u;
+  message.request.udiag_show = UDIAG_SHOW_NAME | UDIAG_SHOW_UID;
+  long owner = -1;
+  bool done = send(query, &message, sizeof message, 0) != ssize_t(sizeof message);
+  alignas(nlmsghdr) char answer[16384];
+  while (!done) {
+    const ssize_t length = recv(query, answer, sizeof answer, 0);
+    if (length <= 0) break;
+    const long found = OwnerInDiagnostics(answer, std::size_t(length), name, done);
+    if (found >= 0) owner = found;
+  }
+  close(query);
+  return owner;
+}
+
+// True when a socket name bound already, whose socket is of the user OWNERID (-1: not known), is
+// held by a copy of the user USERID. A name that another user holds says nothing of this user's
+// copies: it is passed over, so nobody else can keep the program from starting.
+bool IsNameOfARunningCopy(long ownerId, unsigned long userId) {
+  return ownerId < 0 || static_cast<unsigned long>(ownerId) == userId;
+}
+
+// Takes the abstract socket name NAME: binds a socket of this process at it, which stays open in
+// HELD. The kernel frees the name when the socket closes, as it does when the process ends.
+TKeyResult TakeSocketName(const std::string& name, THeldKeys& held) {
+  sockaddr_un address;
+  const socklen_t addressLength = AbstractAddress(name, address);
+  if (addressLength == 0) return TKeyResult::krFailed;
+  const int bound = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (bound < 0) return TKeyResult::krFailed;
+  if (bind(bound, reinterpret_cast<const sockaddr*>(&address), addressLength) == 0) {
+    held.sockets.push_back(bound);
+    return TKeyResult::krHeld;
+  }
+  const int error = errno;
+  close(bound);
+  if (error != EADDRINUSE) return TKeyResult::krFailed;
+  return IsNameOfARunningCopy(AbstractSocketOwner(name), geteuid()) ? TKeyResult::krTaken
+                                                                    : TKeyResult::krPassedOver;
 }
 
 }  // namespace
 
 TGuardEnvironment ReadGuardEnvironment() {
-  const std::string runtimeDir = EnvironmentValue("XDG_RUNTIME_DIR");
-  const std::string waylandSocket =
-      WaylandSocketPath(EnvironmentValue("WAYLAND_DISPLAY"), runtimeDir, geteuid());
-  return {runtimeDir,
-          EnvironmentValue("XDG_SESSION_ID"),
-          SocketIdentity(waylandSocket),
-          EnvironmentValue("DISPLAY"),
-          EnvironmentValue("XDG_STATE_HOME"),
-          HomeFolder(),
-          HostName()};
+  const std::string waylandSocket = WaylandSocketPath(
+      EnvironmentValue("WAYLAND_DISPLAY"), EnvironmentValue("XDG_RUNTIME_DIR"), geteuid());
+  return {EnvironmentValue("XDG_SESSION_ID"), SocketIdentity(waylandSocket),
+          EnvironmentValue("DISPLAY")};
 }
 
 bool IsPlainKey(std::string_view text) {
@@ -143,27 +264,6 @@ bool IsPlainKey(std::string_view text) {
            c == '_' || c == '-';
   };
   return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), isPlain);
-}
-
-std::string CanonicalDisplay(std::string_view display) {
-  const auto isDigits = [](std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  const std::size_t colon = display.rfind(':');
-  if (colon == std::string_view::npos) return "";
-  std::string_view host = display.substr(0, colon);
-  std::string_view number = display.substr(colon + 1);
-  const std::size_t dot = number.find('.');
-  if (dot != std::string_view::npos) {
-    if (!isDigits(number.substr(dot + 1))) return "";
-    number = number.substr(0, dot);
-  }
-  if (!isDigits(number)) return "";
-  number.remove_prefix(
-      std::min(number.find_first_not_of('0'), number.size() - 1));  // "072" -> "72", "00" -> "0"
-  if (host == "unix") host = {};
-  return std::string(host) + ":" + std::string(number);
 }
 
 std::string UserRuntimeFolder(unsigned long userId) {
@@ -186,63 +286,45 @@ std::string SocketIdentity(const std::string& path) {
 std::vector<std::string> GuardKeys(const TGuardEnvironment& environment) {
   std::vector<std::string> keys;
   if (IsPlainKey(environment.waylandSocket)) keys.push_back("wayland-" + environment.waylandSocket);
-  std::string display = CanonicalDisplay(environment.display);
-  std::replace(display.begin(), display.end(), ':', '_');
-  if (IsPlainKey(display)) keys.push_back("display-" + display);
   if (IsPlainKey(environment.sessionId)) keys.push_back("session-" + environment.sessionId);
   return keys;
 }
 
-std::string LockFileName(const std::string& title, const std::string& key) {
-  return key.empty() ? title + ".lock" : title + "-" + key + ".lock";
+std::string GuardSocketName(const std::string& title, unsigned long userId,
+                            const std::string& key) {
+  const std::string name = title + "-" + std::to_string(userId);
+  return key.empty() ? name : name + "-" + key;
 }
 
-std::string FallbackRuntimeFolder(const std::string& title, const TGuardEnvironment& environment) {
-  const auto isAbsolute = [](const std::string& path) {
-    return !path.empty() && path.front() == '/';
-  };
-  std::string stateFolder;
-  if (isAbsolute(environment.stateHome))
-    stateFolder = environment.stateHome;
-  else if (isAbsolute(environment.home))
-    stateFolder = environment.home + "/.local/state";
-  else
-    return "";
-  const std::string name =
-      IsPlainKey(environment.hostName) ? title + "-" + environment.hostName : title;
-  return stateFolder + "/" + name;
+std::string SelectionName(const std::string& title, unsigned long userId) {
+  std::string name = "_" + title + "_" + std::to_string(userId);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+  return name;
 }
 
-bool IsPrivateFolder(bool isDirectory, unsigned long ownerId, unsigned long mode,
-                     unsigned long userId) {
-  return isDirectory && ownerId == userId && (mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-// The keys are locked in the one order of GuardKeys, so of copies that share a key one always gets
-// all of its own: a copy that fails on a key lets go of the ones it got, and ends.
+// The X display's selection first, then the socket names in the order of GuardKeys, so of copies
+// that share a key one always gets all of its own: a copy that finds a key taken lets go of the
+// ones it got, and ends. A copy with no key at all takes the user's name for all sessions.
 TGuardResult AcquireInstanceGuardIn(const std::string& title,
                                     const TGuardEnvironment& environment) {
-  const int folder = OpenRuntimeFolder(title, environment);
-  if (folder < 0) return TGuardResult::grCannotCreate;
+  const unsigned long userId = geteuid();
+  THeldKeys held;
+  TKeyResult result = TakeDisplaySelection(environment.display, SelectionName(title, userId), held);
   std::vector<std::string> keys = GuardKeys(environment);
-  if (keys.empty()) keys.emplace_back();
-  std::vector<int> held;
-  TGuardResult result = TGuardResult::grHeld;
+  if (keys.empty() && result != TKeyResult::krHeld) keys.emplace_back();
   for (const std::string& key : keys) {
-    const int file = OpenLockFile(folder, LockFileName(title, key));
-    if (file < 0) {
-      result = TGuardResult::grCannotCreate;
-      break;
-    }
-    held.push_back(file);
-    result = LockWholeFile(file);
-    if (result != TGuardResult::grHeld) break;
+    if (result == TKeyResult::krTaken || result == TKeyResult::krFailed) break;
+    result = TakeSocketName(GuardSocketName(title, userId, key), held);
   }
-  close(folder);
-  // Held locks keep their descriptors open until the process ends; the system then drops them.
-  if (result != TGuardResult::grHeld)
-    for (const int file : held) close(file);
-  return result;
+  switch (result) {
+    case TKeyResult::krTaken: Release(held); return TGuardResult::grTakenByAnother;
+    case TKeyResult::krFailed: Release(held); return TGuardResult::grCannotCreate;
+    case TKeyResult::krHeld:
+    case TKeyResult::krPassedOver: break;
+  }
+  // What is held stays open until the process ends; the system then frees it.
+  return TGuardResult::grHeld;
 }
 
 TGuardResult AcquireInstanceGuard(const char* title) {

@@ -1,10 +1,11 @@
 #pragma once
 // The single-instance guard: one running copy of the program per display and logon session.
 //
-// On Windows the guard is the named mutex of the display title. Elsewhere it is an
-// open-file-description lock on a file named after the display title in the user's private
-// runtime folder, keyed by the display and the logon session. Either way the operating system drops
-// the guard when the process ends, by a crash too.
+// On Windows the guard is the named mutex of the display title. Elsewhere it is a set of names
+// that the system keeps for the process and frees when it ends, by a crash too: the selection of
+// the program and the user on the X display's server, and Linux abstract socket names for the
+// Wayland compositor's socket and the logon session. Each is held where every copy that shares
+// the thing finds it, however it is named to the copy and whatever else the copy sees.
 
 #include <string>
 #include <string_view>
@@ -25,27 +26,17 @@ TGuardResult AcquireInstanceGuard(const char* title);
 
 // What the guard reads from its surroundings; an empty text stands for an unset value.
 struct TGuardEnvironment {
-  std::string runtimeDir;      // XDG_RUNTIME_DIR
-  std::string sessionId;       // XDG_SESSION_ID
-  std::string waylandSocket;   // the identity of the socket WAYLAND_DISPLAY names (SocketIdentity)
-  std::string display;         // DISPLAY
-  std::string stateHome = {};  // XDG_STATE_HOME
-  std::string home = {};       // HOME, else the home folder of the user's account
-  std::string hostName = {};   // the machine's name
+  std::string sessionId;      // XDG_SESSION_ID
+  std::string waylandSocket;  // the identity of the socket WAYLAND_DISPLAY names (SocketIdentity)
+  std::string display;        // DISPLAY, as the X client library reads it
 };
 
 // The process's own values of what TGuardEnvironment holds.
 TGuardEnvironment ReadGuardEnvironment();
 
-// True when TEXT may stand in a file name as it is: 1 to 64 characters of [A-Za-z0-9._-].
+// True when TEXT may stand in a name as it is: 1 to 64 characters of [A-Za-z0-9._-].
 // IsPlainKey("c2") == true; IsPlainKey("../x") == false; IsPlainKey("") == false.
 bool IsPlainKey(std::string_view text);
-
-// The X display that DISPLAY names, as HOST ":" NUMBER: the screen number and leading zeros
-// dropped, and HOST empty for a local display (no host, or "unix"). Empty when DISPLAY is not of
-// the form [HOST]:NUMBER[.SCREEN]. Examples: ":72.0" -> ":72"; "unix:72" -> ":72";
-// "example.org:10.1" -> "example.org:10"; "wayland-0" -> "".
-std::string CanonicalDisplay(std::string_view display);
 
 // The runtime folder that the system's session manager gives user USERID, whether or not
 // XDG_RUNTIME_DIR names it. UserRuntimeFolder(1000) == "/run/user/1000".
@@ -62,32 +53,22 @@ std::string WaylandSocketPath(const std::string& waylandDisplay, const std::stri
 // symlinks, or a folder's other names); empty when PATH is no socket.
 std::string SocketIdentity(const std::string& path);
 
-// What a copy shares with the copies that must not run beside it, each as a key, in the order the
-// guard locks them: "wayland-" and the Wayland socket's identity, "display-" and the
-// CanonicalDisplay of DISPLAY with each ':' written as '_', and "session-" and XDG_SESSION_ID. A
-// copy runs only when it gets them all, so copies on one display keep out each other whatever
-// else they see, and so do copies in one logon session. A value that is not plain is passed
-// over. Examples: {display ":0.0"} -> {"display-_0"}; {sessionId "3", display "unix:0"} ->
-// {"display-_0", "session-3"}.
+// The keys held as socket names, in the order the guard takes them: "wayland-" and the Wayland
+// socket's identity, then "session-" and XDG_SESSION_ID; a value that is not plain is passed over.
+// The X display is held apart from these, as a selection on its server (SelectionName).
+// Examples: {"3", "41-7", ":0"} -> {"wayland-41-7", "session-3"}; {"a b", "", ":0"} -> {}.
 std::vector<std::string> GuardKeys(const TGuardEnvironment& environment);
 
-// The lock file of KEY: TITLE, "-" and KEY, then ".lock"; TITLE ".lock" for the empty key, which
-// stands for all of the user's sessions when a copy has no key at all.
-// LockFileName("Veskaro", "session-3") == "Veskaro-session-3.lock".
-std::string LockFileName(const std::string& title, const std::string& key);
+// The abstract socket name of KEY for user USERID, without the leading NUL that makes it
+// abstract: TITLE, "-", USERID, then "-" and KEY; the empty key stands for all of the user's
+// sessions, when a copy has no key at all.
+// GuardSocketName("Veskaro", 1000, "session-3") == "Veskaro-1000-session-3";
+// GuardSocketName("Veskaro", 1000, "") == "Veskaro-1000".
+std::string GuardSocketName(const std::string& title, unsigned long userId, const std::string& key);
 
-// The folder used when neither XDG_RUNTIME_DIR nor the UserRuntimeFolder is usable: TITLE, "-" and
-// the host name in the user's state folder ($XDG_STATE_HOME, else ~/.local/state), which the guard
-// creates with mode 0700 when missing. The host name keeps apart machines that share one home
-// folder; one that is not plain is left out, with its "-". Relative folders do not count; empty
-// when no folder is known. FallbackRuntimeFolder("Veskaro", {home "/home/u", hostName "pc"}) ==
-// "/home/u/.local/state/Veskaro-pc".
-std::string FallbackRuntimeFolder(const std::string& title, const TGuardEnvironment& environment);
-
-// True when a folder with these properties is private to USERID: a directory owned by USERID
-// that neither its group nor others may write to.
-bool IsPrivateFolder(bool isDirectory, unsigned long ownerId, unsigned long mode,
-                     unsigned long userId);
+// The X selection that a copy of user USERID owns on its display's server: "_", TITLE in capital
+// letters, "_" and USERID. SelectionName("Veskaro", 1000) == "_VESKARO_1000".
+std::string SelectionName(const std::string& title, unsigned long userId);
 
 // The guard for TITLE with explicit environment values; AcquireInstanceGuard uses the process's
 // own.

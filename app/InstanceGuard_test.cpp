@@ -1,15 +1,19 @@
 #include "InstanceGuard.h"
+#include "PrivateXServer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,25 +45,22 @@ TEST(InstanceGuard, PlainKeys) {
   for (const auto& c : cases) EXPECT_EQ(IsPlainKey(c.text), c.plain) << '"' << c.text << '"';
 }
 
-// Every key a copy can see is locked, the display's before the session's.
-TEST(InstanceGuard, GuardKeysNameTheDisplayAndTheSession) {
+// The Wayland socket's key comes before the session's; the X display is no socket key.
+TEST(InstanceGuard, GuardKeysNameTheWaylandSocketAndTheSession) {
   using Keys = std::vector<std::string>;
   const struct {
     TGuardEnvironment environment;
     Keys keys;
   } cases[] = {
-      {{"", "3", "41-7", ":0"}, {"wayland-41-7", "display-_0", "session-3"}},
-      {{"", "", "41-7", ":0"}, {"wayland-41-7", "display-_0"}},
-      {{"", "3", "", ""}, {"session-3"}},
-      {{"", "", "", ":0"}, {"display-_0"}},
-      {{"", "", "", ":0.0"}, {"display-_0"}},
-      {{"", "", "", "unix:0"}, {"display-_0"}},
-      {{"", "", "", "localhost:10.0"}, {"display-localhost_10"}},
+      {{"3", "41-7", ":0"}, {"wayland-41-7", "session-3"}},
+      {{"", "41-7", ":0"}, {"wayland-41-7"}},
+      {{"3", "", ""}, {"session-3"}},
+      {{"", "", ":0"}, {}},
       // Values that are not plain are passed over.
-      {{"", "../../etc", "41-8", ""}, {"wayland-41-8"}},
-      {{"", "", "/run/user/1000/wayland-0", ":1"}, {"display-_1"}},
-      {{"", "a b", "", "/tmp/x:0"}, {}},
-      {{"", "", "", ""}, {}},
+      {{"../../etc", "41-8", ""}, {"wayland-41-8"}},
+      {{"", "/run/user/1000/wayland-0", ":1"}, {}},
+      {{"a b", "", "/tmp/x:0"}, {}},
+      {{"", "", ""}, {}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GuardKeys(c.environment), c.keys)
@@ -120,100 +121,114 @@ TEST(InstanceGuard, SocketIdentityIsTheSocketItself) {
   fs::remove_all(folder);
 }
 
-// Linux allows host names of 64 characters; the fallback folder carries them whole. The name is
-// set in a UTS namespace of a child process of its own.
-TEST(InstanceGuard, HostNameOfSixtyFourCharactersIsRead) {
-  const std::string name(64, 'h');
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const bool isolated = unshare(CLONE_NEWUTS) == 0 || unshare(CLONE_NEWUSER | CLONE_NEWUTS) == 0;
-    if (!isolated || sethostname(name.data(), name.size()) != 0) _exit(77);
-    _exit(ReadGuardEnvironment().hostName == name ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot set a host name in a namespace";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the 64-character host name was not read";
-}
-
-// Every spelling of one X display gives one key; other displays and hosts give others.
-TEST(InstanceGuard, CanonicalDisplayNamesTheDisplayItself) {
-  const struct {
-    std::string display;
-    std::string canonical;
-  } cases[] = {
-      {":72", ":72"},
-      {":72.0", ":72"},
-      {":72.1", ":72"},
-      {"unix:72", ":72"},
-      {"unix:72.0", ":72"},
-      {":072", ":72"},
-      {":0", ":0"},
-      {":00.0", ":0"},
-      {":7", ":7"},
-      {"localhost:10.0", "localhost:10"},
-      {"example.org:3", "example.org:3"},
-      {"", ""},
-      {"wayland-0", ""},
-      {":", ""},
-      {":x", ""},
-      {":72.", ""},
-      {":72.a", ""},
-      {"host:", ""},
-      {":-1", ""},
-      {":72 ", ""},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(CanonicalDisplay(c.display), c.canonical) << '"' << c.display << '"';
-}
-
-TEST(InstanceGuard, LockFileNameCarriesTitleAndKey) {
-  EXPECT_EQ(LockFileName("Veskaro", "session-3"), "Veskaro-session-3.lock");
-  EXPECT_EQ(LockFileName("Veskaro", "display-_0"), "Veskaro-display-_0.lock");
-  EXPECT_EQ(LockFileName("Veskaro", ""), "Veskaro.lock");
+// The names that copies of one user meet on: every copy, of any version, must make the same.
+TEST(InstanceGuard, NamesCarryTitleUserAndKey) {
+  EXPECT_EQ(GuardSocketName("Veskaro", 1000, "session-3"), "Veskaro-1000-session-3");
+  EXPECT_EQ(GuardSocketName("Veskaro", 1000, "wayland-41-7"), "Veskaro-1000-wayland-41-7");
+  EXPECT_EQ(GuardSocketName("Veskaro", 1000, ""), "Veskaro-1000");
+  EXPECT_EQ(SelectionName("Veskaro", 1000), "_VESKARO_1000");
   EXPECT_EQ(UserRuntimeFolder(1000), "/run/user/1000");
 }
 
-// The fallback lies in the user's own state folder, never in a folder that others share.
-TEST(InstanceGuard, FallbackFolderIsInTheUsersStateFolder) {
-  const struct {
-    TGuardEnvironment environment;
-    std::string folder;
-  } cases[] = {
-      {{"", "", "", "", "/home/u/state", "/home/u", "pc"}, "/home/u/state/Veskaro-pc"},
-      {{"", "", "", "", "", "/home/u", "pc"}, "/home/u/.local/state/Veskaro-pc"},
-      {{"", "", "", "", "relative/state", "/home/u", "pc"}, "/home/u/.local/state/Veskaro-pc"},
-      {{"", "", "", "", "", "/home/u", "pc/../x"}, "/home/u/.local/state/Veskaro"},
-      {{"", "", "", "", "", "/home/u", ""}, "/home/u/.local/state/Veskaro"},
-      {{"", "", "", "", "/s", "", "pc"}, "/s/Veskaro-pc"},
-      {{"", "", "", "", "", "relative-home", "pc"}, ""},
-      {{"", "", "", "", "", "", "pc"}, ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(FallbackRuntimeFolder("Veskaro", c.environment), c.folder)
-        << c.environment.stateHome << " | " << c.environment.home << " | "
-        << c.environment.hostName;
+// A child process that binds a socket at the abstract name NAME as user USERID and holds it until
+// it is killed; ended with the object.
+class NameHolder {
+ public:
+  NameHolder(const std::string& name, uid_t userId) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      sockaddr_un address = {};
+      address.sun_family = AF_UNIX;
+      name.copy(address.sun_path + 1, sizeof address.sun_path - 1);
+      const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+      const bool held = setresuid(userId, userId, userId) == 0 &&
+                        bind(socket(AF_UNIX, SOCK_STREAM, 0),
+                             reinterpret_cast<const sockaddr*>(&address), length) == 0;
+      const char answer = held ? 'y' : 'n';
+      if (write(ready[1], &answer, 1) != 1 || !held) _exit(1);
+      pause();
+      _exit(0);
+    }
+    close(ready[1]);
+    char answer = 'n';
+    held_ = pid_ > 0 && read(ready[0], &answer, 1) == 1 && answer == 'y';
+    close(ready[0]);
   }
+  ~NameHolder() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  NameHolder(const NameHolder&) = delete;
+  NameHolder& operator=(const NameHolder&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+// What AcquireInstanceGuardIn(TITLE, ENVIRONMENT) gives in a child process of its own, which
+// ends at once and so frees whatever it took; nothing when the child did not end by itself.
+std::optional<TGuardResult> GuardInAChild(const std::string& title,
+                                          const TGuardEnvironment& environment) {
+  const pid_t child = fork();
+  if (child == 0) _exit(int(AcquireInstanceGuardIn(title, environment)));
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return {};
+  return TGuardResult(WEXITSTATUS(status));
 }
 
-TEST(InstanceGuard, PrivateFolderIsOursAndWritableOnlyByUs) {
-  const struct {
-    bool isDirectory;
-    unsigned long owner;
-    unsigned long mode;
-    bool isPrivate;
-  } cases[] = {
-      {true, 1000, S_IFDIR | 0700, true},   {true, 1000, S_IFDIR | 0755, true},
-      {true, 1000, S_IFDIR | 0775, false},  {true, 1000, S_IFDIR | 0757, false},
-      {true, 1000, S_IFDIR | 01777, false}, {true, 0, S_IFDIR | 0700, false},
-      {false, 1000, S_IFREG | 0600, false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(IsPrivateFolder(c.isDirectory, c.owner, c.mode, 1000), c.isPrivate)
-        << "owner " << c.owner << " mode " << std::oct << c.mode;
+// A name held by a socket of this user is a running copy; one that another user holds says
+// nothing of this user's copies and is passed over, so nobody else can keep the program from
+// starting.
+TEST(InstanceGuard, NameHeldByAnotherUserIsPassedOver) {
+  const std::string title = "VeskaroTest" + std::to_string(getpid());
+  const TGuardEnvironment inSession = {"s1", "", ""};
+  const std::string name = GuardSocketName(title, geteuid(), "session-s1");
+  {
+    const NameHolder ours(name, geteuid());
+    ASSERT_TRUE(ours.held());
+    EXPECT_EQ(GuardInAChild(title, inSession), TGuardResult::grTakenByAnother);
   }
+  EXPECT_EQ(GuardInAChild(title, inSession), TGuardResult::grHeld);
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to bind a socket as another user";
+  const NameHolder squatter(name, 65534);
+  ASSERT_TRUE(squatter.held());
+  EXPECT_EQ(GuardInAChild(title, inSession), TGuardResult::grHeld);
+}
+
+// What the guard holds is the process's own: a program it starts (the web browser, when a link is
+// clicked) does not carry it on. The copy here takes the guard and then becomes another program.
+TEST(InstanceGuard, ProgramsStartedByTheHolderDoNotHoldTheGuard) {
+  const TPrivateXServer server;
+  if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
+  const std::string title = "VeskaroTest" + std::to_string(getpid());
+  const TGuardEnvironment environment = {"s1", "", server.display()};
+  int report[2];
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const char result = char(AcquireInstanceGuardIn(title, environment));
+    if (write(report[1], &result, 1) != 1) _exit(1);
+    execl("/bin/sleep", "sleep", "60", nullptr);
+    _exit(1);
+  }
+  close(report[1]);
+  char result = -1;
+  EXPECT_EQ(read(report[0], &result, 1), 1);
+  EXPECT_EQ(result, char(TGuardResult::grHeld));
+  char more = 0;
+  EXPECT_EQ(read(report[0], &more, 1), 0);  // the end comes when the holder becomes sleep
+  close(report[0]);
+  EXPECT_EQ(GuardInAChild(title, environment), TGuardResult::grHeld);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ const char DisplayTitle[] = "Veskaro";
 
 }  // namespace
 
-// Takes the guard before anything of the window system exists, so that a second copy, or one
-// that cannot make the guard, ends at once with code 0 and without a word. Otherwise shows the
+// Takes the guard before Qt's application or any window of it exists, so that a second copy, or
+// one that cannot make the guard, ends at once with code 0 and without a word. Otherwise shows the
 // main window and runs until it closes; that end is code 0 too.
 int main(int, char*[]) {
   if (AcquireInstanceGuard(DisplayTitle) != TGuardResult::grHeld) return 0;

@@ -1,9 +1,9 @@
 // The single-instance guard and the program's end, through real copies of the program: on Qt's
 // offscreen platform, or on a private Xvfb where a window manager's close box is needed; each
-// test has a private runtime folder of its own.
+// test has a private runtime folder of its own. A copy on the offscreen platform whose DISPLAY
+// names a private Xvfb takes the guard there all the same, and shows no window.
 
 #include "ChildProcess.h"
-#include "InstanceGuard.h"
 #include "PrivateXServer.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -34,8 +35,6 @@ using namespace std::chrono_literals;
 // Every wait for a copy is cut off after this; it only keeps a broken build from hanging.
 constexpr auto WaitLimit = 5s;
 
-const char Title[] = "Veskaro";
-
 // Waits until CONDITION holds, at most WaitLimit; returns whether it held.
 template <typename Condition>
 bool WaitFor(Condition condition) {
@@ -47,8 +46,7 @@ bool WaitFor(Condition condition) {
   return true;
 }
 
-// The fixture: a private runtime folder and state folder, and the copies started, which end with
-// the test.
+// The fixture: a private runtime folder, and the copies started, which end with the test.
 class TovrandProcess : public ::testing::Test {
  protected:
   struct Copy {
@@ -62,7 +60,6 @@ class TovrandProcess : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     runtimeDir_ = root_ / "run";
-    stateHome_ = root_ / "state";
     system_ = root_ / "system-run";
     ASSERT_EQ(mkdir(runtimeDir_.c_str(), 0700), 0);
     fs::create_directories(system_ / "user");
@@ -80,24 +77,11 @@ class TovrandProcess : public ::testing::Test {
     fs::remove_all(root_, ignored);
   }
 
-  // The lock file of the session KEY in this test's runtime folder.
-  fs::path LockPath(const std::string& key) const {
-    return runtimeDir_ / LockFileName(Title, "session-" + key);
-  }
-
-  // The lock file of the session KEY in the fallback folder, which lies in this test's state
-  // folder.
-  fs::path FallbackLockPath(const std::string& key) const {
-    TGuardEnvironment environment = {"", key, "", ""};
-    environment.stateHome = stateHome_.string();
-    environment.hostName = ReadGuardEnvironment().hostName;
-    return fs::path(FallbackRuntimeFolder(Title, environment)) /
-           LockFileName(Title, "session-" + key);
-  }
-
-  // Starts a copy of the program in the logon session KEY, on no display, with this test's
-  // runtime folder and the further variables EXTRA ("NAME=value") and the command-line ARGUMENTS.
-  // Returns its index in copies_.
+  // Starts a copy of the program in the logon session KEY (none when empty), on no display, with
+  // this test's runtime folder and the further variables EXTRA ("NAME=value") and the
+  // command-line ARGUMENTS. Returns its index in copies_. The session ID the copy sees is KEY and
+  // this test's own ending: the names the guard holds are shared by every process of the user on
+  // the machine, so tests that run at the same time must not meet on them.
   size_t Start(const std::string& key, const std::vector<std::string>& extra = {},
                const std::vector<std::string>& arguments = {}) {
     return StartProgram(TOVRAND_PROGRAM, key, extra, arguments);
@@ -122,12 +106,10 @@ class TovrandProcess : public ::testing::Test {
   size_t StartProgram(const std::string& program, const std::string& key,
                       const std::vector<std::string>& extra,
                       const std::vector<std::string>& arguments) {
-    std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + runtimeDir_.string(),
-                                          "XDG_STATE_HOME=" + stateHome_.string(),
-                                          "XDG_SESSION_ID=" + key,
-                                          "WAYLAND_DISPLAY=",
-                                          "DISPLAY=",
-                                          "QT_QPA_PLATFORM=offscreen"};
+    std::vector<std::string> variables = {
+        "XDG_RUNTIME_DIR=" + runtimeDir_.string(),
+        "XDG_SESSION_ID=" + (key.empty() ? key : key + "-" + root_.filename().string()),
+        "WAYLAND_DISPLAY=", "DISPLAY=", "QT_QPA_PLATFORM=offscreen"};
     variables.insert(variables.end(), extra.begin(), extra.end());  // later ones win
     Copy copy;
     copy.output = root_ / ("output-" + std::to_string(copies_.size()));
@@ -146,6 +128,13 @@ class TovrandProcess : public ::testing::Test {
     int status = 0;
     if (!copy.status && waitpid(copy.pid, &status, WNOHANG) == copy.pid) copy.status = status;
     return !copy.status;
+  }
+
+  // Waits until copy INDEX is past its single-instance guard; false when it ended instead, or
+  // WaitLimit passed.
+  bool WaitPastTheGuard(size_t index) {
+    return WaitFor([&] { return !IsRunning(index) || HasLoadedQtPlatform(copies_[index].pid); }) &&
+           IsRunning(index);
   }
 
   // Waits for copy INDEX to end; its exit code, or nothing when it still runs or was killed.
@@ -174,229 +163,9 @@ class TovrandProcess : public ::testing::Test {
 
   fs::path root_;        // holds everything below, and the copies' output
   fs::path runtimeDir_;  // the copies' XDG_RUNTIME_DIR
-  fs::path stateHome_;   // the copies' XDG_STATE_HOME, made by the guard when it needs it
   fs::path system_;  // /run for StartWithOwnRun; its user/ folder is empty unless a test fills it
   std::vector<Copy> copies_;
 };
-
-TEST_F(TovrandProcess, SecondCopyEndsAtOnceWithoutWindowOrWord) {
-  const size_t first = Start("s1");
-  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
-
-  // With plugin tracing on, a copy that got as far as the window system would say so.
-  const size_t second = Start("s1", {"QT_DEBUG_PLUGINS=1"});
-  EXPECT_EQ(ExitCode(second), 0);
-  EXPECT_EQ(Output(second), "");
-  EXPECT_TRUE(IsRunning(first));
-}
-
-TEST_F(TovrandProcess, CommandLineChangesNothing) {
-  // Qt would end at once on an unknown platform, or load a style sheet, if it saw these.
-  const size_t copy =
-      Start("s1", {}, {"-platform", "no-such-platform", "-stylesheet", "/nonexistent"});
-  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
-  std::this_thread::sleep_for(300ms);  // time enough for Qt to fail on the platform, had it read it
-  EXPECT_TRUE(IsRunning(copy)) << Output(copy);
-}
-
-// Twenty copies started together on one X display: one window, and nineteen copies that end with
-// 0 without a word. Each copy loads its libraries before it reaches the guard, so copies started
-// back to back meet there at about the same time.
-TEST_F(TovrandProcess, CopiesStartedTogetherLeaveExactlyOne) {
-  const TPrivateXServer server;
-  if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
-  TScreenWatcher watcher(server.display());
-  ASSERT_TRUE(watcher.ready());
-  constexpr std::ptrdiff_t Crowd = 20;
-  std::vector<size_t> copies;
-  for (std::ptrdiff_t i = 0; i < Crowd; ++i)
-    copies.push_back(Start("s1", {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display()}));
-  const auto ended = [&] {
-    return std::count_if(copies.begin(), copies.end(),
-                         [&](size_t copy) { return !IsRunning(copy); });
-  };
-  ASSERT_TRUE(WaitFor([&] { return ended() == Crowd - 1; })) << ended() << " ended";
-  const xcb_window_t window = watcher.WaitForMap();
-  ASSERT_NE(window, 0u);
-  EXPECT_TRUE(watcher.WaitForPaint(window));
-  EXPECT_EQ(watcher.Discard(), 0) << "more than one window was mapped";
-  for (const size_t copy : copies) {
-    if (!IsRunning(copy)) {
-      EXPECT_EQ(ExitCode(copy), 0);
-      EXPECT_EQ(Output(copy), "");
-    }
-  }
-  EXPECT_EQ(ended(), Crowd - 1);
-  EXPECT_TRUE(IsLockHeld(LockPath("s1")));
-}
-
-TEST_F(TovrandProcess, KilledCopyFreesTheGuard) {
-  const size_t first = Start("s1");
-  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
-  Kill(first);
-  EXPECT_FALSE(IsLockHeld(LockPath("s1")));
-
-  const size_t next = Start("s1");
-  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
-  EXPECT_TRUE(IsRunning(next));
-}
-
-TEST_F(TovrandProcess, TwoLogonSessionsRunSideBySide) {
-  const size_t first = Start("s1");
-  const size_t second = Start("s2");
-  EXPECT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")) && IsLockHeld(LockPath("s2")); }));
-  EXPECT_TRUE(IsRunning(first));
-  EXPECT_TRUE(IsRunning(second));
-}
-
-TEST_F(TovrandProcess, NameThatCannotBeLockedEndsSilently) {
-  const fs::path target = runtimeDir_ / "target";
-  std::ofstream(target) << "not a lock\n";
-  const struct {
-    const char* what;
-    void (*make)(const fs::path& at, const fs::path& target);
-  } obstacles[] = {
-      {"directory", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }},
-      {"FIFO", [](const fs::path& at, const fs::path&) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
-      {"symlink to a file",
-       [](const fs::path& at, const fs::path& to) { fs::create_symlink(to, at); }},
-      {"dangling symlink",
-       [](const fs::path& at, const fs::path& to) {
-         fs::create_symlink(to.string() + ".none", at);
-       }},
-  };
-  for (const auto& obstacle : obstacles) {
-    SCOPED_TRACE(obstacle.what);
-    const std::string key = std::string("obstacle-") + std::to_string(&obstacle - obstacles);
-    obstacle.make(LockPath(key), target);
-    const size_t copy = Start(key);
-    EXPECT_EQ(ExitCode(copy), 0);
-    EXPECT_EQ(Output(copy), "");
-    EXPECT_FALSE(IsLockHeld(target));
-    EXPECT_FALSE(fs::exists(target.string() + ".none"));
-    std::ifstream kept(target);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()),
-              "not a lock\n");
-  }
-}
-
-TEST_F(TovrandProcess, FileOfAnotherUserEndsSilently) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
-  const fs::path lock = LockPath("s1");
-  std::ofstream(lock).close();
-  ASSERT_EQ(chown(lock.c_str(), 65534, 65534), 0);
-  const size_t copy = Start("s1");
-  EXPECT_EQ(ExitCode(copy), 0);
-  EXPECT_EQ(Output(copy), "");
-}
-
-TEST_F(TovrandProcess, RuntimeFolderWritableByOthersIsNotUsed) {
-  if (!NamespacesWork()) GTEST_SKIP() << "needs user and mount namespaces";
-  fs::permissions(runtimeDir_, fs::perms::all);
-  const size_t copy = StartWithOwnRun("s1");
-  EXPECT_TRUE(WaitFor([&] { return IsLockHeld(FallbackLockPath("s1")); }));
-  EXPECT_TRUE(IsRunning(copy));
-  EXPECT_FALSE(fs::exists(LockPath("s1")));
-  EXPECT_EQ(fs::status(FallbackLockPath("s1").parent_path()).permissions(), fs::perms::owner_all);
-}
-
-// Without a session ID the display is the key: every spelling of one display is one guard.
-TEST_F(TovrandProcess, SpellingsOfOneDisplayShareTheGuard) {
-  const auto onDisplay = [](const std::string& display) {
-    return std::vector<std::string>{"WAYLAND_DISPLAY=", "DISPLAY=" + display};
-  };
-  const size_t first = Start("", onDisplay(":72"));
-  ASSERT_TRUE(
-      WaitFor([&] { return IsLockHeld(runtimeDir_ / LockFileName(Title, "display-_72")); }));
-  for (const char* spelling : {":72.0", "unix:72", "unix:72.0", ":072"}) {
-    SCOPED_TRACE(spelling);
-    const size_t copy = Start("", onDisplay(spelling));
-    EXPECT_EQ(ExitCode(copy), 0);
-    EXPECT_EQ(Output(copy), "");
-  }
-  EXPECT_TRUE(IsRunning(first));
-
-  // Another display is another guard.
-  const size_t other = Start("", onDisplay(":73.0"));
-  EXPECT_TRUE(
-      WaitFor([&] { return IsLockHeld(runtimeDir_ / LockFileName(Title, "display-_73")); }));
-  EXPECT_TRUE(IsRunning(other));
-}
-
-// A runtime folder reached through a symlink is the folder itself: its lock, not the fallback's.
-TEST_F(TovrandProcess, RuntimeFolderThroughASymlinkIsTheSameFolder) {
-  const fs::path link = root_ / "run-link";
-  fs::create_directory_symlink(runtimeDir_, link);
-  const size_t first = Start("s1", {"XDG_RUNTIME_DIR=" + link.string()});
-  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockPath("s1")); }));
-  const size_t second = Start("s1");
-  EXPECT_EQ(ExitCode(second), 0);
-  EXPECT_EQ(Output(second), "");
-  EXPECT_TRUE(IsRunning(first));
-  EXPECT_FALSE(fs::exists(stateHome_));
-}
-
-// With no runtime folder, named or the user's own, the guard goes to the user's state folder;
-// whatever another user put at the old shared place in /tmp does not matter. A place that is taken
-// already is left as it is.
-TEST_F(TovrandProcess, SquattedPlaceInTmpDoesNotStopTheStart) {
-  if (!NamespacesWork()) GTEST_SKIP() << "needs user and mount namespaces";
-  const fs::path squat = "/tmp/" + std::string(Title) + "-" + std::to_string(geteuid());
-  const fs::path elsewhere = root_ / "elsewhere";
-  fs::create_directory(elsewhere);
-  const struct {
-    const char* what;
-    void (*make)(const fs::path& at, const fs::path& target);
-  } squats[] = {
-      {"folder open to all",
-       [](const fs::path& at, const fs::path&) {
-         fs::create_directory(at);
-         fs::permissions(at, fs::perms::all);
-       }},
-      {"file", [](const fs::path& at, const fs::path&) { std::ofstream(at) << "taken\n"; }},
-      {"symlink",
-       [](const fs::path& at, const fs::path& to) { fs::create_directory_symlink(to, at); }},
-      {"FIFO", [](const fs::path& at, const fs::path&) { ASSERT_EQ(mkfifo(at.c_str(), 0666), 0); }},
-  };
-  for (const auto& squatting : squats) {
-    SCOPED_TRACE(squatting.what);
-    std::error_code error;
-    const bool made = !fs::exists(fs::symlink_status(squat, error));
-    if (made) {
-      squatting.make(squat, elsewhere);
-      if (geteuid() == 0) {
-        EXPECT_EQ(lchown(squat.c_str(), 65534, 65534), 0);  // another user's
-      }
-    }
-    const std::string key = std::string("squat-") + std::to_string(&squatting - squats);
-    const size_t copy = StartWithOwnRun(key, {"XDG_RUNTIME_DIR="});
-    EXPECT_TRUE(WaitFor([&] { return IsLockHeld(FallbackLockPath(key)); }));
-    EXPECT_TRUE(IsRunning(copy)) << Output(copy);
-    Kill(copy);
-    if (!made) break;  // the same place again would test nothing new
-    fs::remove(squat, error);
-  }
-}
-
-}  // namespace
-
-// A window manager's close box, on a private X server: the copy ends with code 0 and frees the
-// guard for the next one.
-TEST_F(TovrandProcess, ClosingTheWindowEndsWithZero) {
-  const TPrivateXServer server;
-  if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
-  TScreenWatcher watcher(server.display());
-  ASSERT_TRUE(watcher.ready());
-  const size_t copy = Start("s1", {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display()});
-  const xcb_window_t window = watcher.WaitForMap();
-  ASSERT_NE(window, 0u);
-  ASSERT_TRUE(watcher.WaitForPaint(window));
-  watcher.RequestClose(window);
-  EXPECT_EQ(ExitCode(copy), 0);
-  EXPECT_FALSE(IsLockHeld(LockPath("s1")));
-}
-
-namespace {
 
 // A Unix socket bound at PATH, as a Wayland compositor's; removed with the object.
 class BoundSocket {
@@ -419,16 +188,224 @@ class BoundSocket {
 
   bool bound() const { return bound_; }
 
-  // The name of the lock file of the copies on this socket.
-  std::string LockName() const {
-    return LockFileName(Title, "wayland-" + SocketIdentity(path_.string()));
-  }
-
  private:
   fs::path path_;
   int fd_;
   bool bound_ = false;
 };
+
+// True when a client can connect to the X server at DISPLAY from here.
+bool CanConnect(const std::string& display) {
+  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+  const bool connected = !xcb_connection_has_error(connection);
+  xcb_disconnect(connection);
+  return connected;
+}
+
+// The machine's name; empty when it cannot be read.
+std::string HostName() {
+  char name[256] = {};
+  return gethostname(name, sizeof name - 1) == 0 ? name : "";
+}
+
+TEST_F(TovrandProcess, SecondCopyEndsAtOnceWithoutWindowOrWord) {
+  const size_t first = Start("s1");
+  ASSERT_TRUE(WaitPastTheGuard(first));
+
+  // With plugin tracing on, a copy that got as far as the window system would say so.
+  const size_t second = Start("s1", {"QT_DEBUG_PLUGINS=1"});
+  EXPECT_EQ(ExitCode(second), 0);
+  EXPECT_EQ(Output(second), "");
+  EXPECT_TRUE(IsRunning(first));
+}
+
+TEST_F(TovrandProcess, CommandLineChangesNothing) {
+  // Qt would end at once on an unknown platform, or load a style sheet, if it saw these.
+  const size_t copy =
+      Start("s1", {}, {"-platform", "no-such-platform", "-stylesheet", "/nonexistent"});
+  ASSERT_TRUE(WaitPastTheGuard(copy)) << Output(copy);
+  std::this_thread::sleep_for(300ms);  // time enough for Qt to fail on the platform, had it read it
+  EXPECT_TRUE(IsRunning(copy)) << Output(copy);
+}
+
+// Twenty copies started together on one X display: one window, and nineteen copies that end with
+// 0 without a word. Each copy loads its libraries before it reaches the guard, so copies started
+// back to back meet there at about the same time.
+TEST_F(TovrandProcess, CopiesStartedTogetherLeaveExactlyOne) {
+  const TPrivateXServer server;
+  if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
+  TScreenWatcher watcher(server.display());
+  ASSERT_TRUE(watcher.ready());
+  constexpr std::ptrdiff_t Crowd = 20;
+  const std::vector<std::string> onX = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display()};
+  std::vector<size_t> copies;
+  for (std::ptrdiff_t i = 0; i < Crowd; ++i) copies.push_back(Start("s1", onX));
+  const auto ended = [&] {
+    return std::count_if(copies.begin(), copies.end(),
+                         [&](size_t copy) { return !IsRunning(copy); });
+  };
+  ASSERT_TRUE(WaitFor([&] { return ended() == Crowd - 1; })) << ended() << " ended";
+  const xcb_window_t window = watcher.WaitForMap();
+  ASSERT_NE(window, 0u);
+  EXPECT_TRUE(watcher.WaitForPaint(window));
+  EXPECT_EQ(watcher.Discard(), 0) << "more than one window was mapped";
+  for (const size_t copy : copies) {
+    if (!IsRunning(copy)) {
+      EXPECT_EQ(ExitCode(copy), 0);
+      EXPECT_EQ(Output(copy), "");
+    }
+  }
+  EXPECT_EQ(ended(), Crowd - 1);
+  EXPECT_EQ(ExitCode(Start("s1", onX)), 0) << "the one that runs no longer holds the guard";
+}
+
+// Whatever the guard is held by, the system frees it when the holder is killed.
+TEST_F(TovrandProcess, KilledCopyFreesTheGuard) {
+  const TPrivateXServer server;
+  if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
+  const BoundSocket socket(runtimeDir_ / "wayland-0");
+  ASSERT_TRUE(socket.bound());
+  const struct {
+    const char* what;
+    std::string key;
+    std::string variable;
+  } holds[] = {
+      {"the logon session", "s1", "DISPLAY="},
+      {"the X display", "", "DISPLAY=" + server.display()},
+      {"the Wayland socket", "", "WAYLAND_DISPLAY=wayland-0"},
+  };
+  for (const auto& hold : holds) {
+    SCOPED_TRACE(hold.what);
+    const size_t first = Start(hold.key, {hold.variable});
+    ASSERT_TRUE(WaitPastTheGuard(first));
+    EXPECT_EQ(ExitCode(Start(hold.key, {hold.variable})), 0);
+    Kill(first);
+    const size_t next = Start(hold.key, {hold.variable});
+    EXPECT_TRUE(WaitPastTheGuard(next)) << Output(next);
+    Kill(next);
+  }
+}
+
+TEST_F(TovrandProcess, TwoLogonSessionsRunSideBySide) {
+  const size_t first = Start("s1");
+  const size_t second = Start("s2");
+  EXPECT_TRUE(WaitPastTheGuard(first));
+  EXPECT_TRUE(WaitPastTheGuard(second));
+}
+
+// The X server itself says whether a copy runs on it: every way of naming one server is one
+// guard, over its Unix socket or over TCP, and another server is another guard.
+TEST_F(TovrandProcess, SpellingsOfOneXDisplayShareTheGuard) {
+  const TPrivateXServer server(TXServerAccess::xaTcpForAll);
+  if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
+  const std::string number = server.display().substr(1);
+  const struct {
+    std::string first;
+    std::string second;
+  } pairs[] = {
+      {":" + number, "localhost:" + number},
+      {":" + number, "127.0.0.1:" + number},
+      {":" + number, HostName() + ":" + number},
+      {":" + number, "tcp/localhost:" + number},
+      {":" + number, "[::1]:" + number},
+      {"localhost:" + number, "127.0.0.1:" + number},
+      {":" + number, "unix/:" + number},
+      {":" + number, ":" + number + ".0"},
+      {":" + number, "unix:" + number},
+      {":" + number, "unix:" + number + ".0"},
+      {":" + number, ":0" + number},
+  };
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(pair.first + " and then " + pair.second);
+    if (!CanConnect(pair.first) || !CanConnect(pair.second)) {
+      std::cerr << "skipped: this machine does not reach " << pair.first << " and " << pair.second
+                << "\n";
+      continue;
+    }
+    const size_t first = Start("", {"DISPLAY=" + pair.first});
+    ASSERT_TRUE(WaitPastTheGuard(first));
+    const size_t second = Start("", {"DISPLAY=" + pair.second});
+    EXPECT_EQ(ExitCode(second), 0);
+    EXPECT_EQ(Output(second), "");
+    EXPECT_TRUE(IsRunning(first));
+    Kill(first);
+    Kill(second);
+  }
+
+  const size_t onFirst = Start("", {"DISPLAY=localhost:" + number});
+  ASSERT_TRUE(WaitPastTheGuard(onFirst));
+  const TPrivateXServer other;
+  ASSERT_FALSE(other.display().empty());
+  const size_t onOther = Start("", {"DISPLAY=" + other.display()});
+  EXPECT_TRUE(WaitPastTheGuard(onOther)) << Output(onOther);
+}
+
+// Copies that share a display or a logon session meet whatever runtime folder they see, or none:
+// what they meet on is held by the display's server or the kernel, not in a folder.
+TEST_F(TovrandProcess, CopiesMeetWhateverRuntimeFolderTheySee) {
+  const TPrivateXServer server;
+  if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
+  const fs::path socketPath = root_ / "compositor" / "wayland-0";
+  fs::create_directory(socketPath.parent_path());
+  const BoundSocket socket(socketPath);
+  ASSERT_TRUE(socket.bound());
+  const fs::path otherFolder = root_ / "other-run";
+  ASSERT_EQ(mkdir(otherFolder.c_str(), 0700), 0);
+  const fs::path openFolder = root_ / "open-run";
+  fs::create_directory(openFolder);
+  fs::permissions(openFolder, fs::perms::all);
+  fs::create_directory_symlink(runtimeDir_, root_ / "run-link");
+  const struct {
+    const char* what;
+    std::string key;
+    std::string variable;
+  } shared[] = {
+      {"one logon session", "s1", "DISPLAY="},
+      {"one X display", "", "DISPLAY=" + server.display()},
+      {"one Wayland socket by its absolute path", "", "WAYLAND_DISPLAY=" + socketPath.string()},
+  };
+  const struct {
+    const char* what;
+    std::string runtimeDir;  // the second copy's XDG_RUNTIME_DIR
+  } folders[] = {
+      {"another private folder", otherFolder.string()},
+      {"no XDG_RUNTIME_DIR", ""},
+      {"a relative XDG_RUNTIME_DIR", "run"},
+      {"an XDG_RUNTIME_DIR that others may write to", openFolder.string()},
+      {"the folder through a symlink", (root_ / "run-link").string()},
+  };
+  for (const auto& thing : shared) {
+    for (const auto& folder : folders) {
+      SCOPED_TRACE(std::string(thing.what) + ", the second copy with " + folder.what);
+      const size_t first = Start(thing.key, {thing.variable});
+      ASSERT_TRUE(WaitPastTheGuard(first));
+      const size_t second =
+          Start(thing.key, {thing.variable, "XDG_RUNTIME_DIR=" + folder.runtimeDir});
+      EXPECT_EQ(ExitCode(second), 0);
+      EXPECT_EQ(Output(second), "");
+      EXPECT_TRUE(IsRunning(first));
+      Kill(first);
+      Kill(second);
+    }
+  }
+}
+
+// A window manager's close box, on a private X server: the copy ends with code 0 and frees the
+// guard for the next one.
+TEST_F(TovrandProcess, ClosingTheWindowEndsWithZero) {
+  const TPrivateXServer server;
+  if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
+  TScreenWatcher watcher(server.display());
+  ASSERT_TRUE(watcher.ready());
+  const size_t copy = Start("s1", {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display()});
+  const xcb_window_t window = watcher.WaitForMap();
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(watcher.WaitForPaint(window));
+  watcher.RequestClose(window);
+  EXPECT_EQ(ExitCode(copy), 0);
+  const size_t next = Start("s1", {"DISPLAY=" + server.display()});
+  EXPECT_TRUE(WaitPastTheGuard(next)) << Output(next);
+}
 
 // WAYLAND_DISPLAY names one socket in many ways; each is one guard, and another socket is another.
 TEST_F(TovrandProcess, SpellingsOfOneWaylandSocketShareTheGuard) {
@@ -437,7 +414,7 @@ TEST_F(TovrandProcess, SpellingsOfOneWaylandSocketShareTheGuard) {
   fs::create_symlink(runtimeDir_ / "wayland-0", root_ / "socket-link");
   fs::create_directory_symlink(runtimeDir_, root_ / "run-link");
   const size_t first = Start("", {"WAYLAND_DISPLAY=wayland-0"});
-  ASSERT_TRUE(WaitFor([&] { return IsLockHeld(runtimeDir_ / socket.LockName()); }));
+  ASSERT_TRUE(WaitPastTheGuard(first));
   const struct {
     const char* what;
     std::vector<std::string> variables;
@@ -458,22 +435,22 @@ TEST_F(TovrandProcess, SpellingsOfOneWaylandSocketShareTheGuard) {
   const BoundSocket other(runtimeDir_ / "wayland-1");
   ASSERT_TRUE(other.bound());
   const size_t second = Start("", {"WAYLAND_DISPLAY=wayland-1"});
-  EXPECT_TRUE(WaitFor([&] { return IsLockHeld(runtimeDir_ / other.LockName()); }));
-  EXPECT_TRUE(IsRunning(second));
+  EXPECT_TRUE(WaitPastTheGuard(second));
 }
 
 // A copy started from the desktop's service manager sees no session ID, one started from a
 // terminal does: on one display they are one guard, whichever starts first.
 TEST_F(TovrandProcess, CopiesOnOneDisplayMeetWhetherOrNotTheySeeTheSession) {
+  const TPrivateXServer server;
+  if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
   const BoundSocket socket(runtimeDir_ / "wayland-0");
   ASSERT_TRUE(socket.bound());
   const struct {
     const char* what;
     std::string variable;
-    fs::path lock;
   } displays[] = {
-      {"Wayland", "WAYLAND_DISPLAY=wayland-0", runtimeDir_ / socket.LockName()},
-      {"X", "DISPLAY=:72", runtimeDir_ / LockFileName(Title, "display-_72")},
+      {"Wayland", "WAYLAND_DISPLAY=wayland-0"},
+      {"X", "DISPLAY=" + server.display()},
   };
   const struct {
     const char* first;
@@ -483,7 +460,7 @@ TEST_F(TovrandProcess, CopiesOnOneDisplayMeetWhetherOrNotTheySeeTheSession) {
     for (const auto& session : sessions) {
       SCOPED_TRACE(std::string(display.what) + ", session \"" + session.first + "\" first");
       const size_t first = Start(session.first, {display.variable});
-      ASSERT_TRUE(WaitFor([&] { return IsLockHeld(display.lock); }));
+      ASSERT_TRUE(WaitPastTheGuard(first));
       const size_t second = Start(session.second, {display.variable});
       EXPECT_EQ(ExitCode(second), 0);
       EXPECT_EQ(Output(second), "");
@@ -493,42 +470,27 @@ TEST_F(TovrandProcess, CopiesOnOneDisplayMeetWhetherOrNotTheySeeTheSession) {
   }
 }
 
-// A copy that sees no usable XDG_RUNTIME_DIR locks in the user's runtime folder, /run/user/<uid>,
-// which is where the other copies' XDG_RUNTIME_DIR points; it never goes to the state folder
-// while that folder is there.
-TEST_F(TovrandProcess, CopyWithoutTheRuntimeFolderVariableFindsTheSameFolder) {
+// A copy that sees no usable XDG_RUNTIME_DIR finds a Wayland socket named by its name alone in
+// the user's runtime folder, /run/user/<uid>, which is where the other copies' XDG_RUNTIME_DIR
+// points. Both copies run in namespaces of their own, so both are the user 0 whose /run/user/0
+// is this test's runtime folder.
+TEST_F(TovrandProcess, CopyWithoutTheRuntimeFolderVariableFindsTheWaylandSocket) {
   if (!NamespacesWork()) GTEST_SKIP() << "needs user and mount namespaces";
   fs::create_directory_symlink(runtimeDir_, system_ / "user" / "0");
   const BoundSocket socket(runtimeDir_ / "wayland-0");
   ASSERT_TRUE(socket.bound());
-  const fs::path shared = root_ / "shared";
-  fs::create_directory(shared);
-  fs::permissions(shared, fs::perms::all);
-  const struct {
-    const char* what;
-    std::string key;
-    std::string display;     // for both copies; "DISPLAY=" is none
-    std::string runtimeDir;  // the second copy's XDG_RUNTIME_DIR
-    fs::path lock;
-  } cases[] = {
-      {"no XDG_RUNTIME_DIR", "s1", "DISPLAY=", "", LockPath("s1")},
-      {"a relative XDG_RUNTIME_DIR", "s1", "DISPLAY=", "run", LockPath("s1")},
-      {"an XDG_RUNTIME_DIR that others may write to", "s1", "DISPLAY=", shared.string(),
-       LockPath("s1")},
-      {"no XDG_RUNTIME_DIR, a Wayland socket by name", "", "WAYLAND_DISPLAY=wayland-0", "",
-       runtimeDir_ / socket.LockName()},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const size_t first = Start(c.key, {c.display});
-    ASSERT_TRUE(WaitFor([&] { return IsLockHeld(c.lock); }));
-    const size_t second = StartWithOwnRun(c.key, {c.display, "XDG_RUNTIME_DIR=" + c.runtimeDir});
+  for (const char* runtimeDir : {"", "run"}) {
+    SCOPED_TRACE(std::string("the second copy's XDG_RUNTIME_DIR \"") + runtimeDir + "\"");
+    const size_t first = StartWithOwnRun("", {"WAYLAND_DISPLAY=wayland-0"});
+    ASSERT_TRUE(WaitPastTheGuard(first));
+    const size_t second = StartWithOwnRun(
+        "", {"WAYLAND_DISPLAY=wayland-0", std::string("XDG_RUNTIME_DIR=") + runtimeDir});
     EXPECT_EQ(ExitCode(second), 0);
     EXPECT_EQ(Output(second), "");
     EXPECT_TRUE(IsRunning(first));
     Kill(first);
+    Kill(second);
   }
-  EXPECT_FALSE(fs::exists(stateHome_));
 }
 
 }  // namespace

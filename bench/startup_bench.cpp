@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "InstanceGuard.h"
 #include "PrivateXServer.h"
 #include "Unit1.h"
 
@@ -65,7 +64,8 @@ void BM_WindowShown(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowShown)->Unit(benchmark::kMillisecond);
 
-// A copy of the real program with its own runtime folder, ended by SIGKILL when it goes.
+// A copy of the real program with its own runtime folder and logon session, ended by SIGKILL
+// when it goes.
 class RunningCopy {
  public:
   // Starts the program on the Qt platform PLATFORM, on DISPLAY when that is not empty.
@@ -73,8 +73,10 @@ class RunningCopy {
     std::string pattern = (fs::temp_directory_path() / "tovrand-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return;
     runtimeDir_ = pattern;
+    // A logon session of its own too: the guard's names are shared by all of the user's processes.
     std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + runtimeDir_.string(),
-                                          "XDG_SESSION_ID=bench", "QT_QPA_PLATFORM=" + platform};
+                                          "XDG_SESSION_ID=" + runtimeDir_.filename().string(),
+                                          "QT_QPA_PLATFORM=" + platform};
     if (!display.empty()) variables.push_back("DISPLAY=" + display);
     pid_ = StartProcessIntoFile({TOVRAND_PROGRAM}, (runtimeDir_ / "output").string(), variables);
   }
@@ -91,11 +93,10 @@ class RunningCopy {
 
   bool started() const { return pid_ > 0; }
 
-  // True once the copy holds its single-instance guard, waiting at most WaitLimit.
+  // True once the copy is past its single-instance guard, waiting at most WaitLimit.
   bool WaitForGuard() const {
-    const std::string lock = (runtimeDir_ / LockFileName("Veskaro", "session-bench")).string();
     const auto deadline = Clock::now() + WaitLimit;
-    while (!IsLockHeld(lock)) {
+    while (!HasLoadedQtPlatform(pid_)) {
       if (Clock::now() > deadline) return false;
       std::this_thread::sleep_for(1ms);
     }

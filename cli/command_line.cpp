@@ -120,9 +120,9 @@ constexpr std::string_view kFieldsAndHistory = R"(
 
 With --history: prints every name that each CODE has had in the GB/T 2260 lists
 from 1980-12 to 2026-04, one line each in time order: the code, the name, and
-the first and last list with that name (YYYYMM; a last list that is the newest
-as current: 200112..current). A code known only without dates shows its name
-and undated, a code in no list never listed. A CODE is six digits, or an
+the first and last list with that name (YYYYMM, and current for a last list
+that is the newest: 200112..current). A code known only without dates shows its
+name and undated, a code in no list never listed. A CODE is six digits, or an
 identity number of 15 or 18 characters, whose first six count.
 
 With --generate: prints N valid 18-character test numbers, one a line. Each

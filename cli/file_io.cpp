@@ -11,6 +11,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+
+#include "console.h"
 #else
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -82,6 +84,13 @@ std::size_t TFileSink::TerminalColumns() {
   return columns > 0 ? static_cast<std::size_t>(columns) : kUnknownWidth;
 }
 
+std::unique_ptr<TSink> StandardSink(int fd) {
+#ifdef _WIN32
+  if (IsConsole(fd)) return std::make_unique<TConsoleSink>(fd);
+#endif
+  return std::make_unique<TFileSink>(fd);
+}
+
 int OpenForReading(const std::string& bytes, const std::u16string& text) {
 #ifdef _WIN32
   (void)bytes;
@@ -129,7 +138,8 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& bytes, const std
 
 bool IsTerminal(int fd) {
 #ifdef _WIN32
-  return _isatty(fd) != 0;
+  // _isatty holds for any character device, the NUL device too.
+  return IsConsole(fd);
 #else
   return isatty(fd) != 0;
 #endif

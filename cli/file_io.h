@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,9 +30,16 @@ class TFileSink : public TSink {
   int Write(std::string_view bytes) override;
   std::size_t TerminalColumns() override;
 
+ protected:
+  int Descriptor() const noexcept { return fd_; }
+
  private:
   int fd_;
 };
+
+// The sink of standard output (1) or standard error (2): on a Windows console one that writes
+// the text that the bytes hold, elsewhere a TFileSink, which writes the bytes themselves.
+std::unique_ptr<TSink> StandardSink(int fd);
 
 // Opens the file for reading, named by its bytes on POSIX and by its text on Windows: its
 // descriptor, or -1 with errno set.
@@ -46,7 +54,7 @@ std::optional<std::uint64_t> RegularFileSize(int fd);
 // The size of the regular file named as for OpenForReading; nothing when it is none or missing.
 std::optional<std::uint64_t> RegularFileSize(const std::string& bytes, const std::u16string& text);
 
-// True when fd is a terminal.
+// True when fd is a terminal; on Windows, a console.
 bool IsTerminal(int fd);
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -47,11 +48,11 @@ constexpr const char* kVersion = "tovrand-lookup (Veskaro) " TOVRAND_VERSION
 struct TArgument {
   std::string bytes;    // as the system passes it: raw bytes, or UTF-8 on Windows
   std::u16string text;  // as UTF-16 text
-  std::size_t errorAt = unicode::kDecodedWhole;  // where the bytes stop being UTF-8, if they do
+  std::string fault;    // why it is no text, as "not valid UTF-8 (byte 3)"; empty when it is text
 };
 
 // The program's arguments after its name. On Windows they come from the wide command line, so
-// that any text the user typed arrives whole.
+// that any text the user typed arrives whole, whatever the ANSI code page.
 std::vector<TArgument> CommandLineArguments(int argc, char** argv) {
   std::vector<TArgument> arguments;
 #ifdef _WIN32
@@ -63,6 +64,9 @@ std::vector<TArgument> CommandLineArguments(int argc, char** argv) {
     TArgument argument;
     argument.text.assign(reinterpret_cast<const char16_t*>(wide[i]));
     argument.bytes = unicode::EncodeUtf8(argument.text);
+    const std::size_t errorAt = unicode::Utf16ErrorOffset(argument.text);
+    if (errorAt != unicode::kDecodedWhole)
+      argument.fault = "not valid UTF-16 (code unit " + std::to_string(errorAt + 1) + ")";
     arguments.push_back(std::move(argument));
   }
   LocalFree(wide);
@@ -70,12 +74,17 @@ std::vector<TArgument> CommandLineArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     TArgument argument;
     argument.bytes = argv[i];
-    argument.errorAt = unicode::DecodeUtf8(argument.bytes, argument.text);
+    const std::size_t errorAt = unicode::DecodeUtf8(argument.bytes, argument.text);
+    if (errorAt != unicode::kDecodedWhole)
+      argument.fault = "not valid UTF-8 (byte " + std::to_string(errorAt + 1) + ")";
     arguments.push_back(std::move(argument));
   }
 #endif
   return arguments;
 }
+
+// Writes lines to standard error, as every message goes there.
+void WriteError(std::string_view lines) { cli::StandardSink(2)->Write(lines); }
 
 // Standard input stands for no FILE and for '-'.
 bool IsStandardInput(const TArgument& file) { return file.bytes == "-"; }
@@ -94,9 +103,9 @@ int RunBatch(const std::vector<TArgument>& files, cli::TBatchOptions options) {
   if (!allRegular) options.totalBytes = 0;
   options.progress = options.progress.value_or(allRegular && cli::IsTerminal(2));
 
-  cli::TFileSink out(1);
-  cli::TFileSink err(2);
-  cli::TBatchRun run(options, lookup::BuiltInTable(), out, err);
+  const std::unique_ptr<cli::TSink> out = cli::StandardSink(1);
+  const std::unique_ptr<cli::TSink> err = cli::StandardSink(2);
+  cli::TBatchRun run(options, lookup::BuiltInTable(), *out, *err);
   for (const TArgument& input : inputs) {
     if (run.Stopped()) break;
     if (IsStandardInput(input)) {
@@ -117,20 +126,19 @@ int RunBatch(const std::vector<TArgument>& files, cli::TBatchOptions options) {
 }
 
 int RunLookUp(const std::vector<TArgument>& texts) {
+  const std::unique_ptr<cli::TSink> outSink = cli::StandardSink(1);
+  const std::unique_ptr<cli::TSink> errSink = cli::StandardSink(2);
+  cli::TMessages messages(*errSink);
   int status = kExitOk;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (texts[i].errorAt != unicode::kDecodedWhole) {
-      std::fprintf(stderr, "%s: TEXT %zu is not valid UTF-8 (byte %zu)\n", kProgram, i + 1,
-                   texts[i].errorAt + 1);
+    if (!texts[i].fault.empty()) {
+      messages.WriteMessage("TEXT " + std::to_string(i + 1) + " is " + texts[i].fault);
       status = kExitBadText;
     }
   }
   if (status != kExitOk) return status;
 
-  cli::TFileSink outSink(1);
-  cli::TFileSink errSink(2);
-  cli::TMessages messages(errSink);
-  cli::TBufferedOutput out(outSink, messages);
+  cli::TBufferedOutput out(*outSink, messages);
   for (std::size_t i = 0; i < texts.size() && !out.Stopped(); ++i) {
     if (i > 0) out.Buffer() += '\n';
     for (const std::u16string& line : lookup::LookUp(texts[i].text, lookup::BuiltInTable())) {
@@ -145,10 +153,10 @@ int RunLookUp(const std::vector<TArgument>& texts) {
 
 // Writes text to standard output as the other modes write their output: the exit status.
 int Print(std::string_view text) {
-  cli::TFileSink outSink(1);
-  cli::TFileSink errSink(2);
-  cli::TMessages messages(errSink);
-  cli::TBufferedOutput out(outSink, messages);
+  const std::unique_ptr<cli::TSink> outSink = cli::StandardSink(1);
+  const std::unique_ptr<cli::TSink> errSink = cli::StandardSink(2);
+  cli::TMessages messages(*errSink);
+  cli::TBufferedOutput out(*outSink, messages);
   out.Buffer() += text;
   out.Write();
   return out.ExitStatus();
@@ -159,13 +167,11 @@ int RunHistory(const std::vector<TArgument>& codes) {
   std::vector<std::string> bytes;
   bytes.reserve(codes.size());
   for (const TArgument& code : codes) bytes.push_back(code.bytes);
-  cli::TFileSink out(1);
-  cli::TFileSink err(2);
-  return cli::RunHistory(bytes, out, err);
+  return cli::RunHistory(bytes, *cli::StandardSink(1), *cli::StandardSink(2));
 }
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, message.c_str(), kProgram);
+  WriteError(cli::TMessages::LineOf(message) + "Try '" + kProgram + " --help'.\n");
   return kExitUsageOrRead;
 }
 
@@ -197,17 +203,20 @@ std::uint64_t RandomSeed() {
 int RunGenerate(const cli::TGenerateOptions& options) {
   const lookup::TTestNumberRequest request = cli::RequestOf(options, Today(), RandomSeed());
   if (const auto error = cli::GenerateError(options, request)) return UsageError(*error);
-  cli::TFileSink out(1);
-  cli::TFileSink err(2);
-  return cli::RunGenerate(request, options.count, out, err);
+  const std::unique_ptr<cli::TSink> out = cli::StandardSink(1);
+  const std::unique_ptr<cli::TSink> err = cli::StandardSink(2);
+  return cli::RunGenerate(request, options.count, *out, *err);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
+  // Bytes as they are, with no CR added before an LF: the files and pipes get what they get on
+  // Linux, messages and records alike.
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
 #else
   // A closed pipe then shows as a write error, which ends the run with the status of a SIGPIPE
   // death once the progress display is erased.
@@ -223,7 +232,7 @@ int main(int argc, char** argv) {
 
   using TAction = cli::TCommandLine::TAction;
   switch (command.action) {
-    case TAction::showUsage: std::fputs(cli::HelpText().c_str(), stderr); return kExitUsageOrRead;
+    case TAction::showUsage: WriteError(cli::HelpText()); return kExitUsageOrRead;
     case TAction::showHelp: return Print(cli::HelpText());
     case TAction::showVersion: return Print(kVersion + cli::HistoryVersionLine());
     case TAction::refuse: return UsageError(command.error);

@@ -690,6 +690,35 @@ TEST(TovrandLookupHistory, ACodeThatIsNoneIsSaidAndNothingIsPrinted) {
   }
 }
 
+TEST(TovrandLookupText, MessagesEscapeTheControlCharactersOfNamesAndCodes) {
+  // ESC sequences that would clear the screen or set the title, LF and CR that would split or
+  // overwrite the line, TAB, DEL, a C1 control and a byte that is no UTF-8: each as in a TSV cell.
+  // Chinese and a backslash stay as they are, so that a name or a Windows path reads as typed.
+  const std::string name = "坏\x1B[2J\t\n\x7F\xC2\x9B\r\\\xFF.txt";
+  const std::string shown = "坏\\x1B[2J\\t\\n\\x7F\\xC2\\x9B\\r\\\\xFF.txt";
+  const TTempFile badLine(name, "1\xFF\n");
+  const std::string folder = TempPath("");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--batch", badLine.Path()}, folder + shown + ":1: invalid UTF-8 at byte 2\n"},
+      {{"--batch", folder + "missing" + name},
+       "cannot open " + folder + "missing" + shown + ": No such file or directory\n"},
+      {{"--history", "\x1B]0;\a1"},
+       "CODE 1 ('\\x1B]0;\\x071') is not a region code: give six digits, or a number of 15 "
+       "or 18 characters\n"},
+      {{"--\x1B[31mx"}, "unknown option '--\\x1B[31mx'\nTry 'tovrand-lookup --help'.\n"},
+      {{"--batch", "--part", "2\n3"},
+       "--part needs a whole number from 1 on, not '2\\n3'\nTry 'tovrand-lookup --help'.\n"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.err, "tovrand-lookup: " + c.err) << c.arguments.back();
+  }
+}
+
 TEST(TovrandLookupHistory, VersionNamesBothTables) {
   const TRun run = RunTool({"--version"});
   EXPECT_EQ(run.exitStatus, 0);

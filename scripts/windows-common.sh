@@ -19,12 +19,50 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 wine_program=/usr/lib/wine/wine64  # the 64-bit loader itself: `wine` asks for a 32-bit wine too
 
 # The cross compiler, wine, the build machine's own Qt tools (moc, uic, rcc, lrelease and their
-# CMake files), which a cross build of Qt code runs, and what makes and checks the release.
+# CMake files), which a cross build of Qt code runs, and what makes and checks the release (tmux
+# gives the console test a terminal whose screen it reads back).
 install_packages() {
-  "$root/scripts/install-deps" cmake ninja-build g++ xz-utils xvfb xauth xdotool \
+  "$root/scripts/install-deps" cmake ninja-build g++ xz-utils xvfb xauth xdotool tmux \
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest \
     qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-translations-l10n \
-    nsis osslsigncode openssl zip unzip libgtest-dev help2man
+    nsis osslsigncode openssl zip unzip libgtest-dev help2man git debian-archive-keyring
+}
+
+# The Debian source package that the prebuilt Qt was built from; the release ships its files.
+qt_source_package=qt6-base
+qt_source_version=6.4.2+dfsg-10
+
+# Downloads that source package's files (.dsc, orig and debian tarballs) into $build/qt-source
+# once, through apt with a sources list of its own (the machine's apt setup stays as it is): apt
+# takes them only with the checksums of Debian's signed index, and each tarball must match the
+# checksums of the .dsc. Fails when Debian's archive cannot be reached.
+fetch_qt_source() {
+  local folder=$build/qt-source apt=$build/apt
+  local dsc=$folder/${qt_source_package}_${qt_source_version}.dsc
+  if [ ! -f "$dsc" ] || ! check_qt_source "$dsc"; then
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/none" "$folder"
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+      >"$apt/sources.list"
+    local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/none"
+      -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o APT::Sandbox::User=root)
+    if ! apt-get "${options[@]}" -qq update ||
+      ! (cd "$folder" && apt-get "${options[@]}" -qq source --download-only \
+        "$qt_source_package=$qt_source_version" >/dev/null); then
+      echo "windows: cannot download Debian's source of $qt_source_package $qt_source_version," \
+        "which the release must ship with Qt; without it there is no release" >&2
+      exit 1
+    fi
+    check_qt_source "$dsc" || exit 1
+  fi
+  echo "$folder"
+}
+
+# True when the files that the .dsc DSC lists are beside it with its SHA-256 checksums.
+check_qt_source() {
+  local dsc=$1 checksums
+  checksums=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\)/\1  \2/p' "$dsc")
+  [ -n "$checksums" ] && (cd "$(dirname "$dsc")" && echo "$checksums" | sha256sum --quiet -c -) ||
+    { echo "windows: the files of $dsc do not match its checksums" >&2; return 1; }
 }
 
 # No debug channels, no Mono or Gecko installers.
@@ -148,7 +186,9 @@ configure_project() {
   local options=(-DTOVRAND_CORE_ONLY=ON)
   if [ -n "$qt" ]; then
     roots="$roots;$qt"
-    options=(-DTOVRAND_CORE_ONLY=OFF -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr)
+    local qt_source
+    qt_source=$(fetch_qt_source) || exit 1
+    options=(-DTOVRAND_CORE_ONLY=OFF -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr -DWindowsQtSource="$qt_source")
     deploy_qt "$qt"
     start_xvfb  # before wine: its desktop keeps the display it started with
   fi

@@ -75,39 +75,39 @@ QString SkinStyleSheet(const QStyle& base) {
   const auto colour = [](QRgb rgb) { return QColor(rgb).name(); };
   return FilledIn(QStringLiteral(R"(
 QPushButton[skinned="true"] {
-  border: 1px solid #8497b0; border-radius: 3px;
+  border: 1px solid @ButtonBorder@; border-radius: 3px;
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1,
-    stop:0 #ffffff, stop:0.48 #f0f3f8, stop:0.52 #e4eaf2, stop:1 #d7e0eb);
+    stop:0 @ButtonFaceTop@, stop:0.48 @ButtonFaceAboveMiddle@, stop:0.52 @ButtonFaceBelowMiddle@, stop:1 @ButtonFaceBottom@);
 }
 QPushButton[skinned="true"]:hover {
-  border-color: #4f80bd;
+  border-color: @ButtonHoverBorder@;
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1,
-    stop:0 #ffffff, stop:0.48 #e9f1fb, stop:0.52 #dae7f7, stop:1 #cadcf3);
+    stop:0 @ButtonHoverFaceTop@, stop:0.48 @ButtonHoverFaceAboveMiddle@, stop:0.52 @ButtonHoverFaceBelowMiddle@, stop:1 @ButtonHoverFaceBottom@);
 }
 QPushButton[skinned="true"]:pressed {
   border-color: @Accent@;
-  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #c3d4ea, stop:1 #dfe8f4);
+  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @ButtonPressedFaceTop@, stop:1 @ButtonPressedFaceBottom@);
 }
 QPushButton[skinned="true"]:default { border-color: @Accent@; }
 QPushButton[skinned="true"]:disabled {
-  color: #8c98a8; border-color: #b7c2cf; background: #eef1f5;
+  color: @ButtonDisabledText@; border-color: @ButtonDisabledBorder@; background: @ButtonDisabledFace@;
 }
 
 QLineEdit[skinned="true"], QPlainTextEdit[skinned="true"], QTextEdit[skinned="true"] {
-  border: 1px solid @FieldBorder@; border-radius: 2px; background: #ffffff;
+  border: 1px solid @FieldBorder@; border-radius: 2px; background: @Field@;
   selection-background-color: @Accent@; selection-color: @AccentText@;
 }
 QLineEdit[skinned="true"]:hover, QPlainTextEdit[skinned="true"]:hover,
 QTextEdit[skinned="true"]:hover { border-color: @FieldHoverBorder@; }
 QLineEdit[skinned="true"]:focus, QPlainTextEdit[skinned="true"]:focus,
 QTextEdit[skinned="true"]:focus { border-color: @Accent@; }
-QLineEdit[skinned="true"]:read-only { background: #f7f9fc; }
+QLineEdit[skinned="true"]:read-only { background: @ReadOnlyField@; }
 
-QScrollBar[skinned="true"] { background: #edf1f6; border: none; margin: 0; }
+QScrollBar[skinned="true"] { background: @ScrollBarGroove@; border: none; margin: 0; }
 QScrollBar[skinned="true"]:vertical { width: @ScrollBarExtent@; border-left: 1px solid @ScrollBarEdge@; }
 QScrollBar[skinned="true"]:horizontal { height: @ScrollBarExtent@; border-top: 1px solid @ScrollBarEdge@; }
 QScrollBar[skinned="true"]::handle {
-  border: 1px solid #93a8c2; border-radius: 4px;
+  border: 1px solid @ScrollHandleBorder@; border-radius: 4px;
 }
 QScrollBar[skinned="true"]::handle:vertical {
   min-height: 24px; margin: 2px 2px 2px 1px;
@@ -130,8 +130,8 @@ QScrollBar[skinned="true"]::add-line, QScrollBar[skinned="true"]::sub-line {
 QScrollBar[skinned="true"]::add-page, QScrollBar[skinned="true"]::sub-page { background: none; }
 
 QGroupBox[skinned="true"] {
-  border: 1px solid #a9b9cc; border-radius: 4px; margin: 0;
-  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @Surface@, stop:1 #edf2f8);
+  border: 1px solid @GroupBoxBorder@; border-radius: 4px; margin: 0;
+  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @Surface@, stop:1 @GroupBoxBottom@);
 }
 
 QTabWidget[skinned="true"]::pane {
@@ -140,10 +140,10 @@ QTabWidget[skinned="true"]::pane {
 QTabBar[skinned="true"]::tab {
   border: 1px solid @FieldBorder@; border-top-left-radius: 4px; border-top-right-radius: 4px;
   padding: @TabTop@ @TabRight@ @TabBottom@ @TabLeft@; margin-top: 2px; margin-right: -1px;
-  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f7fb, stop:1 #d9e2ed);
+  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @TabFaceTop@, stop:1 @TabFaceBottom@);
 }
 QTabBar[skinned="true"]::tab:hover:!selected {
-  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #dbe7f6);
+  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @TabHoverFaceTop@, stop:1 @TabHoverFaceBottom@);
 }
 QTabBar[skinned="true"]::tab:selected {
   margin-top: 0; border-bottom-color: @Page@; background: @Page@;
@@ -151,16 +151,16 @@ QTabBar[skinned="true"]::tab:selected {
 }
 
 QStatusBar[skinned="true"] {
-  border-top: 1px solid #9fb0c6;
-  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f1f4f8, stop:1 #d9e1eb);
+  border-top: 1px solid @StatusBarEdge@;
+  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @StatusBarTop@, stop:1 @StatusBarBottom@);
 }
 QStatusBar[skinned="true"]::item { border: none; }
 
-QMenu[skinned="true"] { background: @Surface@; border: 1px solid #7f95b0; padding: 2px; }
+QMenu[skinned="true"] { background: @Surface@; border: 1px solid @MenuBorder@; padding: 2px; }
 QMenu[skinned="true"]::item { padding: 4px 24px 4px 20px; background: transparent; }
 QMenu[skinned="true"]::item:selected { background: @Accent@; color: @AccentText@; }
-QMenu[skinned="true"]::item:disabled { color: #9aa6b5; }
-QMenu[skinned="true"]::separator { height: 1px; background: #c9d3df; margin: 3px 6px; }
+QMenu[skinned="true"]::item:disabled { color: @MenuDisabledText@; }
+QMenu[skinned="true"]::separator { height: 1px; background: @MenuSeparator@; margin: 3px 6px; }
 )"),
                   {{"ScrollBarExtent", px(native.ScrollBarExtent)},
                    {"PaneTop", px(qMax(0, native.PagesTop))},
@@ -172,6 +172,37 @@ QMenu[skinned="true"]::separator { height: 1px; background: #c9d3df; margin: 3px
                    {"TabRight", px(tabAcross / 2)},
                    {"TabBottom", px(tabDown - tabDown / 2)},
                    {"TabLeft", px(tabAcross - tabAcross / 2)},
+                   {"ButtonBorder", colour(look.ButtonBorder)},
+                   {"ButtonFaceTop", colour(look.ButtonFaceTop)},
+                   {"ButtonFaceAboveMiddle", colour(look.ButtonFaceAboveMiddle)},
+                   {"ButtonFaceBelowMiddle", colour(look.ButtonFaceBelowMiddle)},
+                   {"ButtonFaceBottom", colour(look.ButtonFaceBottom)},
+                   {"ButtonHoverBorder", colour(look.ButtonHoverBorder)},
+                   {"ButtonHoverFaceTop", colour(look.ButtonHoverFaceTop)},
+                   {"ButtonHoverFaceAboveMiddle", colour(look.ButtonHoverFaceAboveMiddle)},
+                   {"ButtonHoverFaceBelowMiddle", colour(look.ButtonHoverFaceBelowMiddle)},
+                   {"ButtonHoverFaceBottom", colour(look.ButtonHoverFaceBottom)},
+                   {"ButtonPressedFaceTop", colour(look.ButtonPressedFaceTop)},
+                   {"ButtonPressedFaceBottom", colour(look.ButtonPressedFaceBottom)},
+                   {"ButtonDisabledText", colour(look.ButtonDisabledText)},
+                   {"ButtonDisabledBorder", colour(look.ButtonDisabledBorder)},
+                   {"ButtonDisabledFace", colour(look.ButtonDisabledFace)},
+                   {"Field", colour(look.Field)},
+                   {"ReadOnlyField", colour(look.ReadOnlyField)},
+                   {"GroupBoxBorder", colour(look.GroupBoxBorder)},
+                   {"GroupBoxBottom", colour(look.GroupBoxBottom)},
+                   {"TabFaceTop", colour(look.TabFaceTop)},
+                   {"TabFaceBottom", colour(look.TabFaceBottom)},
+                   {"TabHoverFaceTop", colour(look.TabHoverFaceTop)},
+                   {"TabHoverFaceBottom", colour(look.TabHoverFaceBottom)},
+                   {"StatusBarEdge", colour(look.StatusBarEdge)},
+                   {"StatusBarTop", colour(look.StatusBarTop)},
+                   {"StatusBarBottom", colour(look.StatusBarBottom)},
+                   {"MenuBorder", colour(look.MenuBorder)},
+                   {"MenuDisabledText", colour(look.MenuDisabledText)},
+                   {"MenuSeparator", colour(look.MenuSeparator)},
+                   {"ScrollBarGroove", colour(look.ScrollBarGroove)},
+                   {"ScrollHandleBorder", colour(look.ScrollHandleBorder)},
                    {"Accent", colour(look.Accent)},
                    {"AccentText", colour(look.AccentText)},
                    {"FieldBorder", colour(look.FieldBorder)},

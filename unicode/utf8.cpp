@@ -80,6 +80,29 @@ std::size_t DecodeUtf8(std::string_view bytes, std::u32string& codePoints) {
   return ForEachCodePoint(bytes, [&codePoints](char32_t codePoint) { codePoints += codePoint; });
 }
 
+std::u16string DecodeUtf8Lossy(std::string_view bytes) {
+  std::u16string text;
+  std::u16string part;
+  for (;;) {
+    const std::size_t errorAt = DecodeUtf8(bytes, part);
+    text += part;
+    if (errorAt == kDecodedWhole) return text;
+    text += kReplacementChar;
+    bytes.remove_prefix(errorAt + 1);
+  }
+}
+
+std::size_t Utf16ErrorOffset(std::u16string_view text) noexcept {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      ++i;
+    } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+      return i;
+    }
+  }
+  return kDecodedWhole;
+}
+
 void AppendUtf8(std::string& out, std::u16string_view text) {
   // Room for the longest result, three bytes per code unit; cut to the real length at the end.
   const std::size_t start = out.size();

@@ -87,6 +87,14 @@ std::size_t DecodeUtf8(std::string_view bytes, std::u16string& text);
 // DecodeUtf8("\xE5\x8C\x97", codePoints) == kDecodedWhole with codePoints == U"\u5317".
 std::size_t DecodeUtf8(std::string_view bytes, std::u32string& codePoints);
 
+// Decodes UTF-8 into UTF-16 as a reader shows it: each byte that starts no well-formed sequence
+// becomes U+FFFD. DecodeUtf8Lossy("a\xFF\xE5\x8C\x97") == u"a\uFFFD\u5317".
+std::u16string DecodeUtf8Lossy(std::string_view bytes);
+
+// The offset of the first unpaired surrogate of text, or kDecodedWhole when text has none: all
+// of it is well-formed UTF-16. Utf16ErrorOffset(u"ab\xD800") == 2.
+std::size_t Utf16ErrorOffset(std::u16string_view text) noexcept;
+
 // Appends text to out as UTF-8; a surrogate pair becomes one 4-byte sequence and an unpaired
 // surrogate becomes U+FFFD. AppendUtf8(out, u"\U0001F600") appends "\xF0\x9F\x98\x80".
 void AppendUtf8(std::string& out, std::u16string_view text);

@@ -119,6 +119,52 @@ TEST(EncodeUtf8, UnpairedSurrogatesBecomeReplacementCharacters) {
   EXPECT_EQ(EncodeUtf8(std::u16string{high, low, low}), "\xF0\x9F\x98\x80\xEF\xBF\xBD");
 }
 
+TEST(DecodeUtf8Lossy, KeepsTextAndShowsEachByteThatStartsNoSequenceAsOneReplacement) {
+  for (const DecodeCase& c : kDecodeCases) {
+    if (c.errorAt == kOk) {
+      EXPECT_EQ(unicode::DecodeUtf8Lossy(c.bytes), c.text) << c.why;
+    }
+  }
+  const struct {
+    std::string_view bytes;
+    std::u16string_view shown;
+  } cases[] = {
+      {"ab\x80"sv, u"ab\uFFFD"},
+      {"\xE4\xB8x"sv, u"\uFFFD\uFFFDx"},          // cut short: each byte on its own
+      {"\xED\xA0\x80"sv, u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+      {"\xF0\x9F\x98\x80\xFF!"sv, u"\U0001F600\uFFFD!"},
+      {"\xE5\x8C\x97\xC0\x80\xE4\xBA\xAC"sv, u"\u5317\uFFFD\uFFFD\u4EAC"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unicode::DecodeUtf8Lossy(c.bytes), c.shown)
+        << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+TEST(Utf16ErrorOffset, FindsTheFirstUnpairedSurrogate) {
+  const char16_t high = 0xD83D;
+  const char16_t low = 0xDE00;
+  const struct {
+    std::u16string text;
+    std::size_t errorAt;
+  } cases[] = {
+      {u"", kOk},
+      {u"\u5317\u4EAC 110101", kOk},
+      {{high, low, u'x'}, kOk},
+      {{u'\uD7FF', u'\uE000'}, kOk},  // either side of the surrogates
+      {{u'a', high}, 1},              // a high surrogate at the end
+      {{u'a', high, u'b'}, 1},
+      {{low, u'a'}, 0},
+      {{low, high}, 0},  // a pair the wrong way round
+      {{high, high, low}, 0},
+      {{high, low, low}, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unicode::Utf16ErrorOffset(c.text), c.errorAt)
+        << testing::PrintToString(std::u32string(c.text.begin(), c.text.end()));
+  }
+}
+
 TEST(DecodeUtf8, EveryTwoByteCombinationAgreesWithSequenceLength) {
   // A two-byte input is text exactly when it is two ASCII bytes or one two-byte sequence.
   for (int first = 0; first < 256; ++first) {

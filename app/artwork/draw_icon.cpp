@@ -3,11 +3,17 @@
 //
 //   draw_icon APP_FOLDER
 // writes APP_FOLDER/icons/hicolor/NxN/apps/tovrand.png (N = 16 ... 256) and APP_FOLDER/Tovrand.ico.
+//   draw_icon --windows-release FOLDER
+// writes, for the Windows release, FOLDER/Veskaro.ico (16 to 256 pixels with alpha, for the
+// shortcut, the list of installed programs and the installer) and FOLDER/setup-side.bmp (the
+// 164 x 314 picture of the installer's welcome and finish pages).
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVector>
@@ -166,32 +172,91 @@ QByteArray IconImageData(const QImage& image, int bits) {
   return out;
 }
 
-// The Windows icon file: 16, 20 and 24 pixels, each in 16 and in 256 colours.
-QByteArray IconFile() {
-  struct Entry {
-    int size;
-    int bits;
-  };
-  const Entry entries[] = {{16, 4}, {20, 4}, {24, 4}, {16, 8}, {20, 8}, {24, 8}};
-  const int count = int(std::size(entries));
+// One image with alpha as a large icon holds it: 256 pixels as PNG, smaller ones as a 32-bit
+// bitmap (bottom row first) with its 1-bit mask.
+QByteArray AlphaImageData(const QImage& image) {
+  QByteArray out;
+  if (image.width() == 256) {
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
+  }
+  const int size = image.width();
+  const int maskRow = RowBytes(size, 1);
+  AppendLittleEndian(out, 40, 4);  // header size
+  AppendLittleEndian(out, size, 4);
+  AppendLittleEndian(out, size * 2, 4);  // colour bitmap and mask together
+  AppendLittleEndian(out, 1, 2);         // planes
+  AppendLittleEndian(out, 32, 2);
+  AppendLittleEndian(out, 0, 4);  // no compression
+  AppendLittleEndian(out, (size * 4 + maskRow) * size, 4);
+  for (int i = 0; i < 4; ++i) AppendLittleEndian(out, 0, 4);
+  for (int y = size - 1; y >= 0; --y)
+    for (int x = 0; x < size; ++x) AppendLittleEndian(out, image.pixel(x, y), 4);  // BGRA
+  for (int y = size - 1; y >= 0; --y) {
+    QByteArray row(maskRow, '\0');
+    for (int x = 0; x < size; ++x)
+      if (IsTransparent(image, x, y)) row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+    out.append(row);
+  }
+  return out;
+}
 
+// An icon file of the images DATA (each from IconImageData or AlphaImageData) of the given
+// sizes and bits per pixel.
+struct IconEntry {
+  int size;
+  int bits;
+  QByteArray data;
+};
+QByteArray IconFileOf(const QVector<IconEntry>& entries) {
   QByteArray directory;
   AppendLittleEndian(directory, 0, 2);  // reserved
   AppendLittleEndian(directory, 1, 2);  // icon
-  AppendLittleEndian(directory, count, 2);
+  AppendLittleEndian(directory, entries.size(), 2);
   QByteArray images;
-  const int firstOffset = 6 + 16 * count;
-  for (const Entry& entry : entries) {
-    const QByteArray data = IconImageData(DrawEmblem(entry.size), entry.bits);
-    directory.append(char(entry.size)).append(char(entry.size));
+  const int firstOffset = 6 + 16 * int(entries.size());
+  for (const IconEntry& entry : entries) {
+    directory.append(char(entry.size % 256)).append(char(entry.size % 256));  // 0 is 256
     directory.append(char(entry.bits == 4 ? 16 : 0)).append('\0');
     AppendLittleEndian(directory, 1, 2);  // planes
     AppendLittleEndian(directory, entry.bits, 2);
-    AppendLittleEndian(directory, data.size(), 4);
+    AppendLittleEndian(directory, entry.data.size(), 4);
     AppendLittleEndian(directory, firstOffset + images.size(), 4);
-    images.append(data);
+    images.append(entry.data);
   }
   return directory + images;
+}
+
+// The large icon of the Windows release: 16 to 256 pixels, each with alpha.
+QByteArray LargeIconFile() {
+  QVector<IconEntry> entries;
+  for (const int size : {16, 20, 24, 32, 40, 48, 64, 256})
+    entries.push_back({size, 32, AlphaImageData(DrawEmblem(size))});
+  return IconFileOf(entries);
+}
+
+// The installer's side picture, 164 x 314: the emblem at 128 pixels on a white to pale blue
+// ground, in the upper part, where the page's text leaves it free.
+QImage SidePicture() {
+  QImage image(164, 314, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QLinearGradient ground(0, 0, 0, 314);
+  ground.setColorAt(0, Qt::white);
+  ground.setColorAt(1, QColor(0xd6, 0xe4, 0xf5));
+  painter.fillRect(image.rect(), ground);
+  painter.drawImage(18, 40, DrawEmblem(128));
+  return image;
+}
+
+// The Windows icon file: 16, 20 and 24 pixels, each in 16 and in 256 colours.
+QByteArray IconFile() {
+  QVector<IconEntry> entries;
+  for (const int bits : {4, 8})
+    for (const int size : {16, 20, 24})
+      entries.push_back({size, bits, IconImageData(DrawEmblem(size), bits)});
+  return IconFileOf(entries);
 }
 
 // Writes DATA to PATH; false when that fails.
@@ -203,8 +268,17 @@ bool WriteFile(const QString& path, const QByteArray& data) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (argc == 3 && QByteArray(argv[1]) == "--windows-release") {
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    if (!WriteFile(folder + "/Veskaro.ico", LargeIconFile()) ||
+        !SidePicture().save(folder + "/setup-side.bmp", "BMP")) {
+      std::fprintf(stderr, "draw_icon: cannot write into %s\n", qPrintable(folder));
+      return 1;
+    }
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: draw_icon APP_FOLDER\n");
+    std::fprintf(stderr, "usage: draw_icon APP_FOLDER | draw_icon --windows-release FOLDER\n");
     return 2;
   }
   const QString appFolder = QString::fromLocal8Bit(argv[1]);

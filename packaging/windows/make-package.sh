@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Windows release from the cross build: the program folder Veskaro/ (the two programs,
-# the DLLs and plugins they load, Qt's translations of our languages, qt.conf, the licence
-# texts, every binary stripped), the portable zip of that folder and the per-user installer.
+# the DLLs and plugins they load, Qt's translations of our languages, qt.conf, the large icon,
+# the licence texts, every binary stripped), the portable zip of that folder, the per-user
+# installer, and the source archive of what they are built from (Qt's and ours).
 # Run by the cross build's target `windows-package` with the programs as arguments; it sets
 # (environment):
 #   PLUGINS          the Qt plugins they load, as folder/file.dll under QT_PLUGINS
@@ -9,6 +10,8 @@
 #   LANGUAGES        the languages the program ships, e.g. zh_CN
 #   CXX OBJDUMP STRIP                   the cross compiler and its binutils
 #   VERSION PUBLISHER SOURCE OUT        the version, the publisher, the project's source, the output
+#   ARTWORK          the folder with the large icon Veskaro.ico and the installer's setup-side.bmp
+#   QT_SOURCE        the folder with the files of Debian's source package that Qt was built from
 #   SIGN_CERTIFICATE SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL   signing, when the first two are set
 set -euo pipefail
 
@@ -18,6 +21,14 @@ stage=$work/Veskaro
 name=veskaro-$VERSION-windows-x86_64
 zip_file=$OUT/$name.zip
 setup_file=$OUT/$name-setup.exe
+source_name=veskaro-$VERSION-source
+source_file=$OUT/$source_name.tar.xz
+
+if [ -z "${QT_SOURCE:-}" ] || ! ls "$QT_SOURCE"/*.dsc >/dev/null 2>&1; then
+  echo "windows-package: no Debian source of Qt (WindowsQtSource, fetched by scripts/windows-package):" \
+    "the release must ship it" >&2
+  exit 1
+fi
 
 if [ -n "${SIGN_CERTIFICATE:-}" ] && [ -n "${SIGN_PASSWORD_FILE:-}" ]; then
   export SIGN_CERTIFICATE SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL
@@ -67,9 +78,11 @@ done
 for language in $LANGUAGES; do
   cp "$QT_TRANSLATIONS/qtbase_$language.qm" "$stage/translations/"
 done
-# A relocatable Qt takes the folder above its DLLs as its prefix, so without this file it would
-# also look for plugins and translations in the folder that holds Veskaro/ (e.g. Downloads).
+# A relocatable Qt takes the folder of its DLLs as its prefix, unless the folder above holds
+# lib/libQt6Core.a, as a Qt installation does: then it would take that folder, and look there for
+# plugins and translations. This file keeps the prefix here in any case.
 printf '[Paths]\r\nPrefix = .\r\n' >"$stage/qt.conf"
+cp "$ARTWORK/Veskaro.ico" "$stage/"
 
 cp "$SOURCE/packaging/copyright" "$stage/licenses/Veskaro.txt"
 cp /usr/share/doc/libqt6core6/copyright "$stage/licenses/Qt.txt"
@@ -77,26 +90,34 @@ cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/gcc-runtime.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "$stage/licenses/mingw-w64.txt"
 cp /usr/share/common-licenses/GPL-3 "$stage/licenses/GPL-3.txt"
 cp /usr/share/common-licenses/LGPL-3 "$stage/licenses/LGPL-3.txt"
+sed "s/@SOURCE_ARCHIVE@/$source_name.tar.xz/; s/@VERSION@/$VERSION/" "$here/source-notice.txt" |
+  sed 's/$/\r/' >"$stage/licenses/Source.txt"
 
+# Every binary stripped, then signed (ours, Qt's and the runtime's alike: one publisher).
 find "$stage" -name '*.exe' -o -name '*.dll' | while read -r binary; do "$STRIP" "$binary"; done
 if [ -n "$sign" ]; then
-  for program in "${programs[@]}"; do "$sign" "$stage/$(basename "$program")"; done
+  find "$stage" -name '*.exe' -o -name '*.dll' | while read -r binary; do "$sign" "$binary"; done
 fi
 
 rm -f "$zip_file"
 (cd "$work" && find Veskaro | LC_ALL=C sort | zip -q -9 -X "$zip_file" -@)
 
-# The installer's lists of the folder's files: what to install, and what to remove, deepest first.
-install_files=$work/install-files.nsh
+# The installer's lists of the folder's files: what to write into its staging folder, what to
+# move from there into place, and what to remove, deepest first.
+stage_files=$work/stage-files.nsh
+commit_files=$work/commit-files.nsh
 uninstall_files=$work/uninstall-files.nsh
-: >"$install_files"
+: >"$stage_files"
+: >"$commit_files"
 : >"$uninstall_files"
 for folder in $(cd "$stage" && find . -type d | LC_ALL=C sort); do
-  windows_folder=$(echo "\$INSTDIR/${folder#.}" | sed 's|/*$||; s|//*|\\|g')
-  echo "SetOutPath \"$windows_folder\"" >>"$install_files"
+  relative=$(echo "${folder#.}" | sed 's|^/||; s|/|\\|g')
+  echo "SetOutPath \"\${STAGE}${relative:+\\$relative}\"" >>"$stage_files"
+  [ -z "$relative" ] || echo "CreateDirectory \"\$INSTDIR\\$relative\"" >>"$commit_files"
   for file in $(cd "$stage/$folder" && find . -maxdepth 1 -type f | LC_ALL=C sort); do
-    echo "File \"$stage${folder#.}/${file#./}\"" >>"$install_files"
-    echo "Delete \"$windows_folder\\${file#./}\"" >>"$uninstall_files"
+    echo "File \"$stage${folder#.}/${file#./}\"" >>"$stage_files"
+    echo "!insertmacro Commit \"${relative:+$relative\\}${file#./}\"" >>"$commit_files"
+    echo "Delete \"\$INSTDIR${relative:+\\$relative}\\${file#./}\"" >>"$uninstall_files"
   done
 done
 for folder in $(cd "$stage" && find . -mindepth 1 -type d | LC_ALL=C sort -r); do
@@ -108,11 +129,23 @@ size_kib=$(find "$stage" -type f -printf '%s\n' | awk '{ kib += int(($1 + 1023) 
 rm -f "$setup_file"
 makensis -V2 -INPUTCHARSET UTF8 \
   -DVERSION="$VERSION" -DVERSION_MAJOR="${VERSION%%.*}" -DVERSION_MINOR="$(echo "$VERSION" | cut -d. -f2)" \
-  -DPUBLISHER="$PUBLISHER" -DESTIMATED_SIZE="$size_kib" -DICON="$SOURCE/app/Tovrand.ico" \
-  -DINSTALL_FILES="$install_files" -DUNINSTALL_FILES="$uninstall_files" -DOUTFILE="$setup_file" \
-  ${sign:+"-DSIGN=\"$sign\""} "$here/Veskaro.nsi"
+  -DPUBLISHER="$PUBLISHER" -DESTIMATED_SIZE="$size_kib" -DICON="$stage/Veskaro.ico" -DICON_NAME=Veskaro.ico \
+  -DSIDE_BITMAP="$ARTWORK/setup-side.bmp" -DSTAGE_FILES="$stage_files" -DCOMMIT_FILES="$commit_files" \
+  -DUNINSTALL_FILES="$uninstall_files" -DOUTFILE="$setup_file" ${sign:+"-DSIGN=\"$sign\""} "$here/Veskaro.nsi"
+
+# The source archive: Debian's source package of Qt as built, with the patch, the script and the
+# toolchain that built it, and the project's own source as committed (HEAD).
+source_stage=$work/$source_name
+mkdir -p "$source_stage/qt"
+cp "$QT_SOURCE"/* "$SOURCE/scripts/qt6.4.2-mingw64.patch" "$SOURCE/scripts/build-qt-windows" \
+  "$SOURCE/cmake/mingw-w64-x86_64.cmake" "$source_stage/qt/"
+sed "s/@VERSION@/$VERSION/" "$here/source-readme.txt" >"$source_stage/README.txt"
+git -C "$SOURCE" archive --prefix=veskaro/ HEAD | tar -x -C "$source_stage"
+rm -f "$source_file"
+tar -c -C "$work" --sort=name --owner=0 --group=0 --numeric-owner "$source_name" | xz -T2 >"$source_file"
 
 installed_kib=$(du -sk --apparent-size "$stage" | cut -f1)
 printf 'windows-package: %s (%s KiB)\n' "$zip_file" "$(($(stat -c %s "$zip_file") / 1024))"
 printf 'windows-package: %s (%s KiB; the folder it installs: %s KiB)\n' "$setup_file" \
   "$(($(stat -c %s "$setup_file") / 1024))" "$installed_kib"
+printf 'windows-package: %s (%s KiB)\n' "$source_file" "$(($(stat -c %s "$source_file") / 1024))"

@@ -9,8 +9,12 @@
 #   prints;
 # - setup.exe /S installs the files, the Start-menu shortcut and the uninstall entry with its
 #   values; installing again replaces the copy; the sizes keep their budgets; the installed
-#   program starts, and while it runs a setup changes nothing; Uninstall.exe /S leaves the
-#   prefix's files and the HKCU uninstall keys as they were before.
+#   program starts, and while it runs a setup changes nothing;
+# - while tovrand-lookup.exe runs from the installed folder, the quiet uninstall and a silent
+#   setup end with 2 and change nothing; a setup that cannot write its files, silent or aborted
+#   by hand, leaves the installed copy whole;
+# - the quiet uninstall (the entry's QuietUninstallString) ends with 0 when it is done, and leaves
+#   the prefix's files and the HKCU uninstall keys as they were before.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=scripts/windows-common.sh
@@ -101,6 +105,10 @@ where the Linux tool prints
 $expected"
 done
 
+# tovrand-lookup.exe in a console, and its redirected bytes beside the Linux tool's.
+bash "$here/console_test.sh" "$wine_program" "$portable/Veskaro" "$native_lookup" ||
+  fail "tovrand-lookup.exe in a console or redirected (console_test.sh)"
+
 # The installer, silent; twice, as installing over the installed copy must replace it.
 files_before=$(prefix_files)
 keys_before=$(uninstall_keys)
@@ -110,7 +118,7 @@ install_folder=$local_app_data'\Programs\Veskaro'
 unix_path() { "$wine_program" winepath -u "$1" 2>/dev/null; }
 installed=$(unix_path "$install_folder")
 estimated_kib=$(find "$portable/Veskaro" -type f -printf '%s\n' | awk '{ kib += int(($1 + 1023) / 1024) } END { print kib }')
-expected_values="DisplayIcon REG_SZ $install_folder\\tovrand.exe,0
+expected_values="DisplayIcon REG_SZ $install_folder\\Veskaro.ico
 DisplayName REG_SZ Veskaro
 DisplayVersion REG_SZ $version
 EstimatedSize REG_DWORD 0x$(printf '%x' "$estimated_kib")
@@ -118,17 +126,19 @@ InstallLocation REG_SZ $install_folder
 NoModify REG_DWORD 0x1
 NoRepair REG_DWORD 0x1
 Publisher REG_SZ $publisher
-QuietUninstallString REG_SZ \"$install_folder\\Uninstall.exe\" /S
+QuietUninstallString REG_SZ \"$install_folder\\Uninstall.exe\" /S _?=$install_folder
 UninstallString REG_SZ \"$install_folder\\Uninstall.exe\""
 for round in first second; do
   run_wine "$setup_file" /S || fail "setup.exe /S ($round) ended with $?"
   diff -u <(sed -n 's|^Veskaro/||p' "$here/zip-files.txt" | grep -v -e '/$' -e '^$' | sed '$a Uninstall.exe' | LC_ALL=C sort) \
     <(cd "$installed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) || fail "the installed files differ ($round)"
   shortcut=$(unix_path "$start_menu\\Veskaro.lnk")
-  # A shell link: the target's path in its LinkInfo, and the flag HasIconLocation (0x40).
+  # A shell link: the target's path in its LinkInfo, and the flag HasIconLocation (0x40) with
+  # the large icon's path among its (UTF-16) strings.
   [ -f "$shortcut" ] && grep -qaF "Programs\\Veskaro\\tovrand.exe" "$shortcut" &&
-    [ $((0x$(od -An -tx1 -j20 -N1 "$shortcut" | tr -d ' ') & 0x40)) -ne 0 ] ||
-    fail "no Start-menu shortcut Veskaro.lnk to tovrand.exe with its icon ($round)"
+    [ $((0x$(od -An -tx1 -j20 -N1 "$shortcut" | tr -d ' ') & 0x40)) -ne 0 ] &&
+    tr -d '\0' <"$shortcut" | grep -qaF "Programs\\Veskaro\\Veskaro.ico" ||
+    fail "no Start-menu shortcut Veskaro.lnk to tovrand.exe with the large icon ($round)"
   actual_values=$({ run_wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Veskaro' || true; } |
     tr -d '\r' | sed -n 's/^ \+//p' | sed 's/ \{4\}/ /g' | LC_ALL=C sort)
   [ "$expected_values" = "$actual_values" ] || fail "the uninstall entry holds ($round)
@@ -137,6 +147,13 @@ instead of
 $expected_values"
   [ "$(uninstall_keys | grep -c '^HKEY.*\\Veskaro$')" -eq 1 ] || fail "not one uninstall entry ($round)"
 done
+# The large icon of the shortcut and the entry: width x bits of each image of its directory, 0
+# standing for 256.
+icon_count=$(od -An -tu2 -j4 -N2 "$installed/Veskaro.ico" | tr -d ' ')
+icon_images=$(od -An -tu1 -w16 -j6 -N$((16 * icon_count)) -v "$installed/Veskaro.ico" |
+  awk '{ printf "%sx%s ", $1, $7 }')
+[ "$icon_images" = "16x32 20x32 24x32 32x32 40x32 48x32 64x32 0x32 " ] ||
+  fail "Veskaro.ico holds the images $icon_images, not 16 to 256 pixels with alpha"
 installed_bytes=$(du -sb "$installed" | cut -f1)
 echo "package_test: zip $(stat -c %s "$zip_file"), installer $(stat -c %s "$setup_file"), installed $installed_bytes bytes"
 # The size budgets of the README, in MB as Windows counts them when it shows a size: 1,048,576
@@ -159,16 +176,84 @@ run_wine "$setup_file" /S || status=$?
 kill "$running" 2>/dev/null || true
 wait "$running" 2>/dev/null || true
 
-# Uninstall.exe copies itself to the temporary folder and ends; the copy does the work.
-run_wine "$install_folder\\Uninstall.exe" /S || fail "Uninstall.exe /S ended with $?"
-wait_until '[ ! -e "$installed" ] && ! uninstall_keys | grep -q "^HKEY.*\\\\Veskaro$"' ||
-  fail "Uninstall.exe /S did not remove the installed copy"
-# That copy asks Windows to delete it and its folder at the next start (wineboot -r), in that
-# order, so the folder, being not yet empty, stays: an empty ~nsuN.tmp in the temporary folder.
+# The uninstall as a deployment tool runs it: the entry's QuietUninstallString.
+quiet_uninstall() { run_wine "$install_folder\\Uninstall.exe" /S "_?=$install_folder"; }
+silent_setup() { run_wine "$setup_file" /S; }
+installed_state() { prefix_files; uninstall_keys; }
+lookup_answers() { [ "$(run_wine "$install_folder\\tovrand-lookup.exe" --version | sed -n 1p)" = "tovrand-lookup (Veskaro) $version" ]; }
+
+# While tovrand-lookup.exe runs from the installed folder (a --batch that reads a pipe which stays
+# open, no window, no mutex), the quiet uninstall and a silent setup end with 2 and change nothing.
+pipe=$work/lookup-input
+mkfifo "$pipe"
+sleep 600 >"$pipe" &
+pipe_holder=$!  # the only writer: wine's processes must not hold the pipe open
+"$wine_program" "$install_folder\\tovrand-lookup.exe" --batch <"$pipe" >/dev/null 2>&1 &
+lookup=$!
+wait_until 'tr "\0" " " <"/proc/$lookup/cmdline" 2>/dev/null | grep -q "tovrand-lookup.exe --batch"' ||
+  fail "tovrand-lookup.exe --batch does not run"
+state_installed=$(installed_state)
+for attempt in quiet_uninstall silent_setup; do
+  status=0
+  $attempt || status=$?
+  [ "$status" -eq 2 ] || fail "$attempt while tovrand-lookup.exe runs ended with $status"
+  [ "$(installed_state)" = "$state_installed" ] || fail "$attempt while tovrand-lookup.exe runs changed the installed copy"
+done
+lookup_answers || fail "tovrand-lookup.exe --version does not answer after the refused uninstall and setup"
+kill "$pipe_holder"
+wait "$lookup" 2>/dev/null || true
+
+# A setup that cannot write its new files (a file takes the name of the folder it writes them
+# into first) fails, silent or aborted by hand, and leaves the installed copy whole: files,
+# uninstaller, shortcut and entry.
+: >"$installed/~setup.tmp"
+state_installed=$(installed_state)
+status=0
+silent_setup || status=$?
+[ "$status" -eq 2 ] || fail "setup.exe /S that cannot write its files ended with $status"
+[ "$(installed_state)" = "$state_installed" ] || fail "setup.exe /S that cannot write its files changed the installed copy"
+# The same by hand, in English: Install on the folder page, Abort (the default) in the message
+# that a file cannot be written, then Enter on the page that says so, which ends the setup.
+setup_windows() { xdotool search --onlyvisible --name '^Veskaro Setup' 2>/dev/null | wc -l; }
+# Presses Enter in the focused window until the shell command $1 holds (at most 10 times, 3 s each).
+press_enter_until() {
+  for _ in $(seq 10); do
+    xdotool key Return
+    for _ in $(seq 30); do
+      eval "$1" && return 0
+      sleep 0.1
+    done
+  done
+  return 1
+}
+"$wine_program" "$setup_file" </dev/null 2>/dev/null &
+setup=$!
+if wait_until '[ "$(setup_windows)" -eq 1 ]' && press_enter_until '[ "$(setup_windows)" -eq 2 ]' &&
+  press_enter_until '[ "$(setup_windows)" -eq 1 ]' && press_enter_until '! kill -0 $setup 2>/dev/null'; then
+  status=0
+  wait "$setup" || status=$?
+  [ "$status" -eq 2 ] || fail "the setup aborted by hand ended with $status"
+  [ "$(installed_state)" = "$state_installed" ] || fail "the setup aborted by hand changed the installed copy"
+else
+  fail "the setup by hand did not show the folder page, the message that a file cannot be written, then its end"
+  kill "$setup" 2>/dev/null || true
+fi
+rm "$installed/~setup.tmp"
+lookup_answers || fail "tovrand-lookup.exe --version does not answer after the failed setups"
+
+# The quiet uninstall ends when it is done: the shortcut, the entry and the files are gone but
+# Uninstall.exe, which a copy of it in the temporary folder deletes, with the folder, once it has
+# ended.
+quiet_uninstall || fail "the quiet uninstall ended with $?"
+[ "$(cd "$installed" 2>/dev/null && find . -mindepth 1)" = "./Uninstall.exe" ] || fail "the quiet uninstall left
+$(cd "$installed" && find . -mindepth 1)"
+uninstall_keys | grep -q "^HKEY.*\\\\Veskaro$" && fail "the quiet uninstall left the uninstall entry"
+[ -e "$shortcut" ] && fail "the quiet uninstall left the Start-menu shortcut"
+wait_until '[ ! -e "$installed" ]' || fail "the quiet uninstall left the folder"
+# That copy asks Windows to delete it at the next start (wineboot -r).
 "$wine_program" wineboot -r </dev/null >/dev/null 2>&1
 wineserver -k && wineserver -w
-diff -u <(echo "$files_before") <(prefix_files | grep -v '^\./users/[^/]*/Temp/~nsu[^/]*\.tmp$') ||
-  fail "the prefix's files differ after the uninstall"
+diff -u <(echo "$files_before") <(prefix_files) || fail "the prefix's files differ after the uninstall"
 diff -u <(echo "$keys_before") <(uninstall_keys) || fail "the uninstall keys differ after the uninstall"
 
 [ "$failures" -eq 0 ] || exit 1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Signing with a certificate made here and thrown away: make-package.sh (with the environment
-# of the target windows-package) signs both programs, the uninstaller and the installer, and
-# `osslsigncode verify` accepts each against that certificate. No timestamp server can be
+# of the target windows-package) signs every program and DLL of the release (Qt's and the
+# runtime's too), the uninstaller and the installer, and `osslsigncode verify` accepts each
+# against that certificate. No timestamp server can be
 # reached from a test, so the signatures carry none. The installer runs under wine (WINEPREFIX)
 # to bring out its uninstaller, into a folder of its own, and is removed again.
 set -euo pipefail
@@ -28,8 +29,10 @@ verify() {
     { echo "signing_test: $2 is not signed by the certificate:"; cat "$work/verify.log"; failures=$((failures + 1)); }
 }
 unzip -q "$OUT"/veskaro-*-windows-x86_64.zip -d "$work/unzipped"
-verify "$work/unzipped/Veskaro/tovrand.exe" tovrand.exe
-verify "$work/unzipped/Veskaro/tovrand-lookup.exe" tovrand-lookup.exe
+# Every program and DLL of the release's file list.
+for binary in $(grep -e '\.exe$' -e '\.dll$' "$here/zip-files.txt"); do
+  verify "$work/unzipped/$binary" "$binary"
+done
 setup=$(echo "$OUT"/veskaro-*-windows-x86_64-setup.exe)
 verify "$setup" "the installer"
 

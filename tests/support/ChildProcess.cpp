@@ -108,13 +108,11 @@ double ProcessorSeconds(pid_t pid) {
   return nanoseconds / 1e9;
 }
 
-bool IsLockHeld(const std::string& path) {
-  const int file = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (file < 0) return false;
-  struct flock probe = {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  const bool held = fcntl(file, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-  close(file);
-  return held;
+bool HasLoadedQtPlatform(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("/platforms/libq") != std::string::npos) return true;
+  }
+  return false;
 }

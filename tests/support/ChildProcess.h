@@ -39,6 +39,6 @@ long ProcessStatusKiB(pid_t pid, const std::string& field);
 // The processor time that the threads of the running process PID have used so far, in seconds.
 double ProcessorSeconds(pid_t pid);
 
-// True when an open file description holds a lock on the file at PATH. Looks without taking the
-// lock, so it never gets in the way of a process that is starting.
-bool IsLockHeld(const std::string& path);
+// True when the running process PID has loaded a Qt platform plugin: a copy of the program that
+// has is past its single-instance guard, which comes before anything of the window system.
+bool HasLoadedQtPlatform(pid_t pid);

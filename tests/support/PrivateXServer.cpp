@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "ChildProcess.h"
 
@@ -28,15 +29,20 @@ std::string ReadDisplayNumber(int fd) {
 
 }  // namespace
 
-TPrivateXServer::TPrivateXServer() {
+TPrivateXServer::TPrivateXServer(TXServerAccess access) {
   // Xvfb writes its display number to the write end, which it inherits, once it accepts clients.
   // It never resets: a reset when the last client leaves would refuse one that comes meanwhile.
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return;
+  std::vector<std::string> command = {"Xvfb",        "-displayfd", std::to_string(pipeEnds[1]),
+                                      "-noreset",    "-screen",    "0",
+                                      "1280x1024x24"};
+  if (access == TXServerAccess::xaTcpForAll)
+    command.insert(command.end(), {"-listen", "tcp", "-ac"});
+  else
+    command.insert(command.end(), {"-nolisten", "tcp"});
   const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
-  pid_ = StartProcess({"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-nolisten", "tcp",
-                       "-noreset", "-screen", "0", "1280x1024x24"},
-                      {quiet, quiet, quiet});
+  pid_ = StartProcess(command, {quiet, quiet, quiet});
   if (quiet >= 0) close(quiet);
   close(pipeEnds[1]);
   display_ = pid_ > 0 ? ReadDisplayNumber(pipeEnds[0]) : "";

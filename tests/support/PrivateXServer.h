@@ -11,11 +11,17 @@
 // Every wait below on the X server is cut off after this.
 constexpr std::chrono::seconds XWaitLimit{10};
 
+// Who may connect to a TPrivateXServer.
+enum class TXServerAccess {
+  xaLocal,      // local clients only, through the server's Unix socket
+  xaTcpForAll,  // also over TCP, from any client, without authorization: for tests only
+};
+
 // A private X server for copies on the xcb platform: Xvfb on a display number it picks itself,
 // ended with the object.
 class TPrivateXServer {
  public:
-  TPrivateXServer();
+  explicit TPrivateXServer(TXServerAccess access = TXServerAccess::xaLocal);
   ~TPrivateXServer();
   TPrivateXServer(const TPrivateXServer&) = delete;
   TPrivateXServer& operator=(const TPrivateXServer&) = delete;

@@ -1,0 +1,159 @@
+// tovrand-lookup.exe's Windows resources, read back from the program beside this test: the
+// version resource, the icon and the manifest.
+
+#define UNICODE  // the resource kinds as wide texts
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// The path of tovrand-lookup.exe, which the build puts beside this test.
+std::wstring LookupPath() {
+  wchar_t self[MAX_PATH];
+  const std::wstring path(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
+  return path.substr(0, path.find_last_of(L'\\') + 1) + L"tovrand-lookup.exe";
+}
+
+// The text as UTF-8, for messages and comparisons with the build's settings.
+std::string Utf8Of(const std::wstring& text) {
+  std::string bytes(
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr),
+      '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), bytes.data(), int(bytes.size()),
+                      nullptr, nullptr);
+  return bytes;
+}
+
+// tovrand-lookup.exe loaded as resources only: nothing of it runs.
+class TovrandLookupResources : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = LoadLibraryExW(LookupPath().c_str(), nullptr,
+                             LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module_, nullptr) << Utf8Of(LookupPath());
+  }
+  void TearDown() override {
+    if (module_) FreeLibrary(module_);
+  }
+
+  // The bytes of the resource NAME of kind TYPE; empty when there is none.
+  std::string Resource(const wchar_t* name, const wchar_t* type) const {
+    HRSRC found = FindResourceW(module_, name, type);
+    if (!found) return {};
+    const char* bytes = static_cast<const char*>(LockResource(LoadResource(module_, found)));
+    return bytes ? std::string(bytes, SizeofResource(module_, found)) : std::string();
+  }
+
+  HMODULE module_ = nullptr;
+};
+
+// One image of an icon group as the resource lists it.
+#pragma pack(push, 2)
+struct TIconGroupEntry {
+  BYTE width, height, colourCount, reserved;
+  WORD planes, bitCount;
+  DWORD byteCount;
+  WORD id;
+};
+#pragma pack(pop)
+
+// The icon is the window program's artwork, app/Tovrand.ico: 16, 20 and 24 pixels square in 16
+// and 256 colours, every image present.
+TEST_F(TovrandLookupResources, IconHasTheImagesOfTheWindowProgramsIcon) {
+  const std::string group = Resource(L"MAINICON", RT_GROUP_ICON);
+  ASSERT_GE(group.size(), 6u);
+  const WORD count = *reinterpret_cast<const WORD*>(group.data() + 4);
+  ASSERT_EQ(group.size(), 6 + count * sizeof(TIconGroupEntry));
+  std::set<std::tuple<int, int, int>> images;  // width, height, bits a pixel
+  for (WORD i = 0; i < count; ++i) {
+    const auto* entry = reinterpret_cast<const TIconGroupEntry*>(group.data() + 6) + i;
+    images.emplace(entry->width, entry->height, entry->bitCount);
+    EXPECT_EQ(Resource(MAKEINTRESOURCEW(entry->id), RT_ICON).size(), entry->byteCount)
+        << "image " << entry->id;
+  }
+  const std::set<std::tuple<int, int, int>> expected = {{16, 16, 4}, {20, 20, 4}, {24, 24, 4},
+                                                        {16, 16, 8}, {20, 20, 8}, {24, 24, 8}};
+  EXPECT_EQ(images, expected);
+}
+
+// The version resource as the system reads it from the file.
+std::vector<char> VersionInfo() {
+  const std::wstring path = LookupPath();
+  std::vector<char> info(GetFileVersionInfoSizeW(path.c_str(), nullptr));
+  if (info.empty() || !GetFileVersionInfoW(path.c_str(), 0, DWORD(info.size()), info.data()))
+    info.clear();
+  return info;
+}
+
+// The text VALUE of the string table of English (United States) in Unicode; "(none)" when there
+// is no such entry.
+std::string VersionText(std::vector<char>& info, const std::wstring& value) {
+  void* text = nullptr;
+  UINT length = 0;
+  const std::wstring path = L"\\StringFileInfo\\040904B0\\" + value;
+  if (!VerQueryValueW(info.data(), path.c_str(), &text, &length) || !text) return "(none)";
+  return Utf8Of(static_cast<const wchar_t*>(text));
+}
+
+// The version is the project's: 1.0.20130320 in the texts, and 1.0.2013.320 as the binary
+// version, whose four parts hold 16 bits each (the date's year, then its month and day).
+TEST(TovrandLookupVersion, IsTheProjectsVersionWithTheProductAndItsMaker) {
+  std::vector<char> info = VersionInfo();
+  ASSERT_FALSE(info.empty());
+
+  unsigned major = 0, minor = 0, date = 0;
+  ASSERT_EQ(std::sscanf(TOVRAND_VERSION, "%u.%u.%u", &major, &minor, &date), 3);
+  const DWORD versionMs = major << 16 | minor;
+  const DWORD versionLs = date / 10000 << 16 | date % 10000;
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  ASSERT_EQ(length, sizeof *fixed);
+  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+  EXPECT_EQ(fixed->dwFileVersionMS, versionMs);
+  EXPECT_EQ(fixed->dwFileVersionLS, versionLs);
+  EXPECT_EQ(fixed->dwProductVersionMS, versionMs);
+  EXPECT_EQ(fixed->dwProductVersionLS, versionLs);
+  EXPECT_EQ(fixed->dwFileType, DWORD(VFT_APP));
+
+  WORD* translation = nullptr;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &length));
+  ASSERT_EQ(length, 4u);
+  EXPECT_EQ(translation[0], 0x0409);
+  EXPECT_EQ(translation[1], 1200);
+
+  EXPECT_EQ(VersionText(info, L"FileVersion"), TOVRAND_VERSION);
+  EXPECT_EQ(VersionText(info, L"ProductVersion"), TOVRAND_VERSION);
+  EXPECT_EQ(VersionText(info, L"ProductName"), "Veskaro");
+  EXPECT_EQ(VersionText(info, L"CompanyName"), TOVRAND_PUBLISHER);
+  EXPECT_EQ(VersionText(info, L"OriginalFilename"), "tovrand-lookup.exe");
+  EXPECT_EQ(VersionText(info, L"LegalCopyright"),
+            "Copyright (C) " + std::to_string(date / 10000) + " " TOVRAND_PUBLISHER);
+  const std::string description = VersionText(info, L"FileDescription");
+  EXPECT_NE(description, "(none)");
+  EXPECT_NE(description, "");
+}
+
+// The manifest: no elevation, Windows 10 and later, paths longer than MAX_PATH.
+TEST_F(TovrandLookupResources, ManifestAsksForNoElevationWindowsTenAndLongPaths) {
+  const std::string manifest = Resource(MAKEINTRESOURCEW(1), RT_MANIFEST);
+  ASSERT_FALSE(manifest.empty());
+  for (const char* part : {"level=\"asInvoker\"", "uiAccess=\"false\"",
+                           "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",
+                           "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+                           "WindowsSettings\">true</longPathAware>"}) {
+    EXPECT_NE(manifest.find(part), std::string::npos) << part;
+  }
+  // The console's text goes through the wide functions; the ANSI code page stays the system's.
+  EXPECT_EQ(manifest.find("activeCodePage"), std::string::npos);
+}
+
+}  // namespace
