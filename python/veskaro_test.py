@@ -4,6 +4,7 @@ its dtypes, bad values, fields, threads, history and test numbers."""
 import concurrent.futures
 import datetime
 import os
+import subprocess
 import unittest
 
 import numpy as np
@@ -200,6 +201,20 @@ class Generate(unittest.TestCase):
                     self.assertTrue(frame["region_code"].str.startswith(str(request["region"])).all())
                 if "sex" in request:
                     self.assertTrue((frame["sex"] == request["sex"]).all())
+
+    def test_the_numbers_of_tovrand_lookup_generate(self):
+        cases = [
+            (dict(region="110101", born=("1990-01-01", "1990-12-31"), sex="female"),
+             ["--region", "110101", "--born", "1990-01-01..1990-12-31", "--sex", "female"]),
+            (dict(region="11", born=("1990-01-01", None)), ["--region", "11", "--born", "1990-01-01.."]),
+            (dict(region="2206", born=(None, "2000-06-30"), sex="male"),
+             ["--region", "2206", "--born", "..2000-06-30", "--sex", "male"]),
+        ]
+        for request, options in cases:
+            with self.subTest(options=options):
+                command = [LOOKUP, "--generate", "50", "--seed", "9", *options]
+                expected = subprocess.run(command, stdout=subprocess.PIPE, check=True, text=True).stdout
+                self.assertEqual(veskaro.generate(50, seed=9, **request), expected.splitlines())
 
     def test_a_request_no_number_meets_is_refused(self):
         for request in [dict(born=("2000-01-01", "1999-01-01")), dict(region="999999"), dict(sex="x")]:
