@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -78,6 +79,13 @@ TCopiedTexts CopyTexts(const py::sequence& values) {
   return texts;
 }
 
+// Names that the library writes for a column, count of them or none, left uninitialised until
+// then.
+struct TNames {
+  std::unique_ptr<veskaro_string[]> names;
+  std::size_t count = 0;
+};
+
 // The numpy arrays that the library writes a column's answers into, one per field asked for.
 struct TColumnArrays {
   py::array_t<bool> valid;
@@ -85,7 +93,7 @@ struct TColumnArrays {
   py::array_t<std::int32_t> regionCode, birthDay;
   py::array_t<char> upgraded, expectedCheck;
   py::array_t<std::int64_t> errorByte;
-  std::vector<veskaro_string> region, regionAtBirth, regionNow;
+  TNames region, regionAtBirth, regionNow;
 };
 
 // An array of count elements when wanted, else an empty one the library is not given.
@@ -99,10 +107,7 @@ template <class T>
 T* DataIf(bool wanted, py::array_t<T>& array) {
   return wanted ? array.mutable_data() : nullptr;
 }
-template <class T>
-T* DataIf(bool wanted, std::vector<T>& vector) {
-  return wanted ? vector.data() : nullptr;
-}
+veskaro_string* DataIf(bool wanted, TNames& names) { return wanted ? names.names.get() : nullptr; }
 
 // Which fields the caller asked for, by veskaro_field; all when fields is empty.
 std::vector<bool> WantedFields(const std::vector<int>& fields) {
@@ -141,7 +146,8 @@ TColumnArrays MakeArrays(const std::vector<bool>& wanted, std::size_t count) {
   const auto asked = [&wanted](veskaro_field field) { return wanted[field]; };
   const bool birthDay = asked(VESKARO_FIELD_BIRTH_DATE) || asked(VESKARO_FIELD_BIRTH_DAY);
   const auto names = [count](bool wantedField) {
-    return std::vector<veskaro_string>(wantedField ? count : 0);
+    return wantedField ? TNames{std::unique_ptr<veskaro_string[]>(new veskaro_string[count]), count}
+                       : TNames{};
   };
   TColumnArrays arrays;
   arrays.valid = ArrayIf<bool>(asked(VESKARO_FIELD_VALID), count);
@@ -161,21 +167,23 @@ TColumnArrays MakeArrays(const std::vector<bool>& wanted, std::size_t count) {
   return arrays;
 }
 
-// A numpy array of objects of count elements, all None.
+// A numpy array of objects of count elements whose cells the caller fills, each once, with
+// FillCell.
 py::array ObjectArray(std::size_t count) {
-  py::array array(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(count)});
-  PyObject** const cells = static_cast<PyObject**>(array.mutable_data());
-  for (std::size_t i = 0; i < count; ++i) {
-    Py_INCREF(Py_None);
-    cells[i] = Py_None;
-  }
-  return array;
+  return {py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(count)}};
 }
 
-// Puts value into cell i of an array of ObjectArray, in place of its None.
+// Fills cell i of an array of ObjectArray with value, None when it is NULL.
+void FillCell(py::array& array, std::size_t i, PyObject* value) {
+  PyObject* const cell = value ? value : Py_None;
+  Py_INCREF(cell);
+  static_cast<PyObject**>(array.mutable_data())[i] = cell;
+}
+
+// Puts value into cell i of a filled array of objects, in place of what it held.
 void SetCell(py::array& array, std::size_t i, py::object value) {
   PyObject** const cells = static_cast<PyObject**>(array.mutable_data());
-  Py_DECREF(cells[i]);
+  Py_XDECREF(cells[i]);
   cells[i] = value.release().ptr();
 }
 
@@ -187,33 +195,42 @@ py::object StrOf(const char* data, std::size_t size) {
   return text;
 }
 
-// Names of the library's tables as str, each made once: the same name is the same object.
-py::array NameColumn(const std::vector<veskaro_string>& names) {
-  py::array column = ObjectArray(names.size());
+// Names of the library's tables as str, each made once: the same name is the same object; None
+// where there is none.
+py::array NameColumn(const TNames& names) {
+  py::array column = ObjectArray(names.count);
   std::unordered_map<const char*, py::object> made;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!names[i].data) continue;
-    py::object& name = made[names[i].data];
-    if (!name) name = StrOf(names[i].data, names[i].size);
-    SetCell(column, i, name);
+  for (std::size_t i = 0; i < names.count; ++i) {
+    const veskaro_string name = names.names[i];
+    if (!name.data) {
+      FillCell(column, i, nullptr);
+      continue;
+    }
+    py::object& text = made[name.data];
+    if (!text) text = StrOf(name.data, name.size);
+    FillCell(column, i, text.ptr());
   }
   return column;
 }
 
 // Region codes as the batch writes them, six digits with leading zeros; None where missing.
 py::array RegionCodeColumn(const py::array_t<std::int32_t>& codes) {
-  py::array column = ObjectArray(static_cast<std::size_t>(codes.size()));
+  const std::size_t count = static_cast<std::size_t>(codes.size());
+  py::array column = ObjectArray(count);
   std::unordered_map<std::int32_t, py::object> made;
-  const std::int32_t* const code = codes.data();
-  for (py::ssize_t i = 0; i < codes.size(); ++i) {
-    if (code[i] == VESKARO_MISSING_INT) continue;
-    py::object& digits = made[code[i]];
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t code = codes.data()[i];
+    if (code == VESKARO_MISSING_INT) {
+      FillCell(column, i, nullptr);
+      continue;
+    }
+    py::object& digits = made[code];
     if (!digits) {
       char text[16];
-      const int size = std::snprintf(text, sizeof text, "%06d", static_cast<int>(code[i]));
+      const int size = std::snprintf(text, sizeof text, "%06d", static_cast<int>(code));
       digits = StrOf(text, static_cast<std::size_t>(size));
     }
-    SetCell(column, static_cast<std::size_t>(i), digits);
+    FillCell(column, i, digits.ptr());
   }
   return column;
 }
@@ -224,7 +241,7 @@ py::array UpgradedColumn(const py::array_t<char>& upgraded) {
   py::array column = ObjectArray(count);
   for (std::size_t i = 0; i < count; ++i) {
     const char* const number = upgraded.data() + 18 * i;
-    if (number[0] != '\0') SetCell(column, i, StrOf(number, 18));
+    FillCell(column, i, number[0] != '\0' ? StrOf(number, 18).ptr() : nullptr);
   }
   return column;
 }
@@ -232,26 +249,35 @@ py::array UpgradedColumn(const py::array_t<char>& upgraded) {
 // The expected check characters as str of one character, each character made once; None where
 // there is none.
 py::array ExpectedCheckColumn(const py::array_t<char>& expected) {
-  py::array column = ObjectArray(static_cast<std::size_t>(expected.size()));
+  const std::size_t count = static_cast<std::size_t>(expected.size());
+  py::array column = ObjectArray(count);
   std::unordered_map<char, py::object> made;
-  for (py::ssize_t i = 0; i < expected.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const char check = expected.data()[i];
-    if (check == '\0') continue;
+    if (check == '\0') {
+      FillCell(column, i, nullptr);
+      continue;
+    }
     py::object& text = made[check];
     if (!text) text = StrOf(&check, 1);
-    SetCell(column, static_cast<std::size_t>(i), text);
+    FillCell(column, i, text.ptr());
   }
   return column;
 }
 
 // The batch's errors, "invalid UTF-8 at byte 3"; None where there is none.
 py::array ErrorColumn(const py::array_t<std::int64_t>& errorBytes) {
-  py::array column = ObjectArray(static_cast<std::size_t>(errorBytes.size()));
-  for (py::ssize_t i = 0; i < errorBytes.size(); ++i) {
-    if (errorBytes.data()[i] == 0) continue;
+  const std::size_t count = static_cast<std::size_t>(errorBytes.size());
+  py::array column = ObjectArray(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int64_t errorByte = errorBytes.data()[i];
+    if (errorByte == 0) {
+      FillCell(column, i, nullptr);
+      continue;
+    }
     char message[64];
-    const std::size_t size = veskaro_error_message(errorBytes.data()[i], message, sizeof message);
-    SetCell(column, static_cast<std::size_t>(i), StrOf(message, size));
+    const std::size_t size = veskaro_error_message(errorByte, message, sizeof message);
+    FillCell(column, i, StrOf(message, size).ptr());
   }
   return column;
 }
@@ -268,12 +294,14 @@ py::array TextColumn(const py::sequence& values) {
   for (std::size_t i = 0; i < count; ++i) {
     PyObject* const item = items[i];
     if (PyUnicode_Check(item)) {
-      SetCell(column, i, py::reinterpret_borrow<py::object>(item));
+      FillCell(column, i, item);
     } else if (PyBytes_Check(item)) {
-      py::object text = py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
+      const py::object text = py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
           PyBytes_AS_STRING(item), PyBytes_GET_SIZE(item), "backslashreplace"));
       if (!text) throw py::error_already_set();
-      SetCell(column, i, text);
+      FillCell(column, i, text.ptr());
+    } else {
+      FillCell(column, i, nullptr);
     }
   }
   return column;
