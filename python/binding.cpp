@@ -173,16 +173,18 @@ py::array ObjectArray(std::size_t count) {
   return {py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(count)}};
 }
 
-// Fills cell i of an array of ObjectArray with value, None when it is NULL.
-void FillCell(py::array& array, std::size_t i, PyObject* value) {
-  PyObject* const cell = value ? value : Py_None;
+// The cells of an array of objects.
+PyObject** CellsOf(py::array& array) { return static_cast<PyObject**>(array.mutable_data()); }
+
+// Fills a cell of an array of ObjectArray with value, None when it is NULL.
+void FillCell(PyObject*& cell, PyObject* value) {
+  cell = value ? value : Py_None;
   Py_INCREF(cell);
-  static_cast<PyObject**>(array.mutable_data())[i] = cell;
 }
 
 // Puts value into cell i of a filled array of objects, in place of what it held.
 void SetCell(py::array& array, std::size_t i, py::object value) {
-  PyObject** const cells = static_cast<PyObject**>(array.mutable_data());
+  PyObject** const cells = CellsOf(array);
   Py_XDECREF(cells[i]);
   cells[i] = value.release().ptr();
 }
@@ -199,16 +201,17 @@ py::object StrOf(const char* data, std::size_t size) {
 // where there is none.
 py::array NameColumn(const TNames& names) {
   py::array column = ObjectArray(names.count);
+  PyObject** const cells = CellsOf(column);
   std::unordered_map<const char*, py::object> made;
   for (std::size_t i = 0; i < names.count; ++i) {
     const veskaro_string name = names.names[i];
     if (!name.data) {
-      FillCell(column, i, nullptr);
+      FillCell(cells[i], nullptr);
       continue;
     }
     py::object& text = made[name.data];
     if (!text) text = StrOf(name.data, name.size);
-    FillCell(column, i, text.ptr());
+    FillCell(cells[i], text.ptr());
   }
   return column;
 }
@@ -217,11 +220,12 @@ py::array NameColumn(const TNames& names) {
 py::array RegionCodeColumn(const py::array_t<std::int32_t>& codes) {
   const std::size_t count = static_cast<std::size_t>(codes.size());
   py::array column = ObjectArray(count);
+  PyObject** const cells = CellsOf(column);
   std::unordered_map<std::int32_t, py::object> made;
   for (std::size_t i = 0; i < count; ++i) {
     const std::int32_t code = codes.data()[i];
     if (code == VESKARO_MISSING_INT) {
-      FillCell(column, i, nullptr);
+      FillCell(cells[i], nullptr);
       continue;
     }
     py::object& digits = made[code];
@@ -230,7 +234,7 @@ py::array RegionCodeColumn(const py::array_t<std::int32_t>& codes) {
       const int size = std::snprintf(text, sizeof text, "%06d", static_cast<int>(code));
       digits = StrOf(text, static_cast<std::size_t>(size));
     }
-    FillCell(column, i, digits.ptr());
+    FillCell(cells[i], digits.ptr());
   }
   return column;
 }
@@ -239,9 +243,10 @@ py::array RegionCodeColumn(const py::array_t<std::int32_t>& codes) {
 py::array UpgradedColumn(const py::array_t<char>& upgraded) {
   const std::size_t count = static_cast<std::size_t>(upgraded.size()) / 18;
   py::array column = ObjectArray(count);
+  PyObject** const cells = CellsOf(column);
   for (std::size_t i = 0; i < count; ++i) {
     const char* const number = upgraded.data() + 18 * i;
-    FillCell(column, i, number[0] != '\0' ? StrOf(number, 18).ptr() : nullptr);
+    FillCell(cells[i], number[0] != '\0' ? StrOf(number, 18).ptr() : nullptr);
   }
   return column;
 }
@@ -251,16 +256,17 @@ py::array UpgradedColumn(const py::array_t<char>& upgraded) {
 py::array ExpectedCheckColumn(const py::array_t<char>& expected) {
   const std::size_t count = static_cast<std::size_t>(expected.size());
   py::array column = ObjectArray(count);
+  PyObject** const cells = CellsOf(column);
   std::unordered_map<char, py::object> made;
   for (std::size_t i = 0; i < count; ++i) {
     const char check = expected.data()[i];
     if (check == '\0') {
-      FillCell(column, i, nullptr);
+      FillCell(cells[i], nullptr);
       continue;
     }
     py::object& text = made[check];
     if (!text) text = StrOf(&check, 1);
-    FillCell(column, i, text.ptr());
+    FillCell(cells[i], text.ptr());
   }
   return column;
 }
@@ -269,15 +275,16 @@ py::array ExpectedCheckColumn(const py::array_t<char>& expected) {
 py::array ErrorColumn(const py::array_t<std::int64_t>& errorBytes) {
   const std::size_t count = static_cast<std::size_t>(errorBytes.size());
   py::array column = ObjectArray(count);
+  PyObject** const cells = CellsOf(column);
   for (std::size_t i = 0; i < count; ++i) {
     const std::int64_t errorByte = errorBytes.data()[i];
     if (errorByte == 0) {
-      FillCell(column, i, nullptr);
+      FillCell(cells[i], nullptr);
       continue;
     }
     char message[64];
     const std::size_t size = veskaro_error_message(errorByte, message, sizeof message);
-    FillCell(column, i, StrOf(message, size).ptr());
+    FillCell(cells[i], StrOf(message, size).ptr());
   }
   return column;
 }
@@ -291,17 +298,18 @@ py::array TextColumn(const py::sequence& values) {
   const std::size_t count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(fast.ptr()));
   PyObject** const items = PySequence_Fast_ITEMS(fast.ptr());
   py::array column = ObjectArray(count);
+  PyObject** const cells = CellsOf(column);
   for (std::size_t i = 0; i < count; ++i) {
     PyObject* const item = items[i];
     if (PyUnicode_Check(item)) {
-      FillCell(column, i, item);
+      FillCell(cells[i], item);
     } else if (PyBytes_Check(item)) {
       const py::object text = py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
           PyBytes_AS_STRING(item), PyBytes_GET_SIZE(item), "backslashreplace"));
       if (!text) throw py::error_already_set();
-      FillCell(column, i, text.ptr());
+      FillCell(cells[i], text.ptr());
     } else {
-      FillCell(column, i, nullptr);
+      FillCell(cells[i], nullptr);
     }
   }
   return column;
