@@ -77,7 +77,8 @@ screenshot: configure
 install: build
 	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
-# The Debian package: $(BUILD_DIR)/veskaro_<version>_<arch>.deb.
+# The Debian packages: $(BUILD_DIR)/veskaro_<version>_<arch>.deb, and libveskaro1_... and
+# libveskaro-dev_... of the C library.
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 

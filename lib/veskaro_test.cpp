@@ -385,30 +385,34 @@ TEST(Libveskaro, ManyThreadsAtOnce) {
   }
 }
 
+// A code as --history writes it: six digits. CodeText(12345) == "012345".
+std::string CodeText(std::int32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06d", code);
+  return text;
+}
+
 // The rows of veskaro_history as --history prints them.
 std::string HistoryLines(std::int32_t code) {
   std::size_t count = 0;
   veskaro_history(code, nullptr, 0, &count);
   std::vector<veskaro_history_row> rows(count);
   EXPECT_EQ(veskaro_history(code, rows.data(), rows.size(), &count), VESKARO_OK);
-  const auto list = [](std::int32_t label, bool current) {
-    return current ? "current"s : std::to_string(label);
-  };
   std::string lines;
   for (const veskaro_history_row& row : rows) {
-    const bool firstIsCurrent = row.last_is_current && row.first_list == row.last_list;
-    const std::string span = row.first_list == 0 ? "undated"
-                                                 : list(row.first_list, firstIsCurrent) + ".." +
-                                                       list(row.last_list, row.last_is_current);
-    lines += std::to_string(row.code) + "\t" + TextOf(row.name) + "\t" + span + "\n";
+    const std::string last = row.last_is_current ? "current" : std::to_string(row.last_list);
+    const std::string span =
+        row.first_list == 0 ? "undated" : std::to_string(row.first_list) + ".." + last;
+    lines += CodeText(row.code) + "\t" + TextOf(row.name) + "\t" + span + "\n";
   }
-  if (rows.empty()) lines = std::to_string(code) + "\t\tnever listed\n";
+  if (rows.empty()) lines = CodeText(code) + "\t\tnever listed\n";
   return lines;
 }
 
 TEST(Libveskaro, HistoryIsWhatHistoryPrints) {
-  for (const std::int32_t code : {220602, 110103, 110115, 110201, 110101, 999999, 650000}) {
-    const TRun run = RunTool({"--history", std::to_string(code)});
+  // 659013 is first listed in the newest list, whose first list --history writes as its label.
+  for (const std::int32_t code : {220602, 110103, 110115, 110201, 110101, 659013, 999999, 0}) {
+    const TRun run = RunTool({"--history", CodeText(code)});
     EXPECT_EQ(HistoryLines(code), run.output) << code;
   }
 }
