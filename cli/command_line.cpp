@@ -1,6 +1,10 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
+
+#include "record_output.h"
 
 namespace cli {
 namespace {
@@ -14,6 +18,103 @@ std::uint64_t PartNumber(std::string_view text) {
   const auto [stop, error] = std::from_chars(text.data(), end, number);
   return stop == end && error == std::errc() ? number : 0;
 }
+
+// True when argument is option given with its value after "=": "--part=2" for --part.
+bool HasValueAfterEquals(std::string_view argument, const TOption& option) {
+  return !option.argument.empty() && argument.size() > option.name.size() &&
+         argument.substr(0, option.name.size()) == option.name &&
+         argument[option.name.size()] == '=';
+}
+
+// The row of kOptions that argument names; nullptr when none does.
+// FindOption("-h")->id == TOptionId::help, FindOption("--part=2")->id == TOptionId::part.
+const TOption* FindOption(std::string_view argument) {
+  for (const TOption& option : kOptions) {
+    if (argument == option.name || HasValueAfterEquals(argument, option)) return &option;
+    if (!option.shortName.empty() && argument == option.shortName) return &option;
+  }
+  return nullptr;
+}
+
+// An option's names and value as the list of options shows them: "-h, --help", "--part N".
+std::string OptionLabel(const TOption& option) {
+  std::string label;
+  if (!option.shortName.empty()) label = std::string(option.shortName) + ", ";
+  label += option.name;
+  if (!option.argument.empty()) label += " " + std::string(option.argument);
+  return label;
+}
+
+// How to call the tool and what its modes do, up to the names of the TSV columns.
+constexpr std::string_view kUsageAndModes = R"(Usage: tovrand-lookup [--] TEXT...
+  or:  tovrand-lookup --batch [OPTION...] [FILE...]
+  or:  tovrand-lookup --history CODE...
+
+With TEXTs: prints the lookup result for each TEXT, the region-table lines that
+contain its first six characters (with those replaced by the whole TEXT), then
+whether the TEXT is a valid identity number, then a not-found line when no
+region line was listed. An empty line separates the blocks of several TEXTs.
+Use -- before a TEXT that starts with '-'.
+
+With --batch: checks every line of the FILEs (standard input when there is
+none, or for '-') as one identity number and prints one record per line, in
+order: tab-separated columns under a header line, or with --json one JSON
+object per line. A line ends at LF; one CR before the LF is dropped; blanks are
+kept. A UTF-8 byte-order mark at the start of an input is skipped.
+
+)";
+
+// What the fields of a record mean, and what --history does, after the names of the TSV columns.
+constexpr std::string_view kFieldsAndHistory = R"(
+  birth_day is the birth date as whole days since 1899-12-30 (1900-01-01 is 2);
+  upgraded is the 18-character form of a 15-character number: 19 put before the
+  year, the check character appended.
+
+  In a TSV cell \\ \t \r \n and \xHH stand for a backslash, TAB, CR, LF and any
+  other control or non-UTF-8 byte.
+
+  An invalid line has a reason, the first that applies in this order: encoding
+  (not valid UTF-8), length (not 15 or 18 characters), characters (a non-digit
+  where a digit belongs, or a check character other than 0-9, X, x), date (no
+  real calendar date), checksum (a wrong check character; expected_check then
+  holds the right one). JSON has these keys only where they apply.
+  region is the code's name in the 1998 table. region_at_birth is its name in
+  the list in force at the birth month (from the history below); region_dated
+  says how that name was found: at_birth, later (the code was made later: its
+  first name after), earlier (the code had ended: its last name) or undated;
+  region_now is its name in the current list. Each is empty (JSON null) when
+  there is none.
+
+With --history: prints every name that each CODE has had in the GB/T 2260 lists
+from 1980-12 to 2026-04, one line each in time order: the code, the name, and
+the first and last list with that name (YYYYMM, and current for a last list
+that is the newest: 200112..current). A code known only without dates shows its
+name and undated, a code in no list never listed. A CODE is six digits, or an
+identity number of 15 or 18 characters, whose first six count.
+
+Options:
+)";
+
+// The exit statuses and the examples, after the options.
+constexpr std::string_view kExitStatusAndExamples = R"(
+Exit status: 0 all well; 1 a line or TEXT is not valid UTF-8; 2 wrong usage or
+a FILE could not be read; 3 the output could not be written; 141 the output's
+reader has gone (a closed pipe), said by no message. When several apply, the
+highest is returned. With --history, as grep: 0 some CODE is listed, 1 none is,
+2 a CODE is neither six digits nor a number; 3 and 141 as above.
+
+Examples:
+  The region of one number, and whether it is valid:
+    $ tovrand-lookup 11010119900307803X
+  Every name the region code of a number has had:
+    $ tovrand-lookup --history 22060219900307803X
+  How many valid numbers come from each region:
+    $ tovrand-lookup --batch --json numbers.txt |
+    > jq -r 'select(.valid) | .region' | sort | uniq -c
+  A big file checked in parts on every core, the records in input order:
+    $ parallel --pipepart -a numbers.txt --block 50M -k \
+    > tovrand-lookup --batch --part {#} > records.tsv
+)";
 
 }  // namespace
 
@@ -40,45 +141,34 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       ++next;
       break;
     }
-    if (argument == "--help" || argument == "-h") {
-      command.action = TAction::showHelp;
-      return command;
+    if (argument.size() < 2 || argument[0] != '-') break;  // a TEXT or FILE, "-" among them
+    const TOption* const option = FindOption(argument);
+    if (option == nullptr) return refuse("unknown option '" + std::string(argument) + "'");
+    std::optional<std::string_view> value;
+    if (HasValueAfterEquals(argument, *option)) {
+      value = argument.substr(option->name.size() + 1);
+    } else if (!option->argument.empty() && next + 1 < arguments.size()) {
+      value = arguments[++next];
     }
-    if (argument == "--version" || argument == "-V") {
-      command.action = TAction::showVersion;
-      return command;
-    }
-    if (argument == "--batch") {
-      batch = true;
-      continue;
-    }
-    if (argument == "--history") {
-      history = true;
-      continue;
-    }
-    if (argument == "--json") {
-      command.batch.json = true;
-    } else if (argument == "--no-header") {
-      command.batch.header = false;
-    } else if (argument == "--progress" || argument == "--no-progress") {
-      command.batch.progress = argument == "--progress";
-    } else if (argument == "--part" || argument.substr(0, 7) == "--part=") {
-      std::string_view number = argument.substr(std::min<std::size_t>(argument.size(), 7));
-      if (argument == "--part") {
-        if (next + 1 == arguments.size()) return refuse("--part needs the number of the part");
-        number = arguments[++next];
-      }
-      command.batch.part = PartNumber(number);
-      if (command.batch.part == 0) {
-        return refuse("--part needs a whole number from 1 on, not '" + std::string(number) + "'");
-      }
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      return refuse("unknown option '" + std::string(argument) + "'");
-    } else {
-      break;
+    switch (option->id) {
+      case TOptionId::help: command.action = TAction::showHelp; return command;
+      case TOptionId::version: command.action = TAction::showVersion; return command;
+      case TOptionId::batch: batch = true; continue;
+      case TOptionId::history: history = true; continue;
+      case TOptionId::json: command.batch.json = true; break;
+      case TOptionId::noHeader: command.batch.header = false; break;
+      case TOptionId::progress: command.batch.progress = true; break;
+      case TOptionId::noProgress: command.batch.progress = false; break;
+      case TOptionId::part:
+        if (!value) return refuse("--part needs the number of the part");
+        command.batch.part = PartNumber(*value);
+        if (command.batch.part == 0) {
+          return refuse("--part needs a whole number from 1 on, not '" + std::string(*value) + "'");
+        }
+        break;
     }
     // The other options shape the batch run only.
-    if (batchOnlyOption.empty()) batchOnlyOption = argument.substr(0, argument.find('='));
+    if (batchOnlyOption.empty()) batchOnlyOption = option->name;
   }
 
   if (!batch && !batchOnlyOption.empty())
@@ -97,6 +187,57 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
     command.action = TAction::lookUp;
   }
   return command;
+}
+
+void AppendWrapped(std::string& out, std::string_view lead, std::string_view text,
+                   std::size_t indent, std::size_t width) {
+  std::string line(lead);
+  bool lineHasWord = false;
+  while (!text.empty()) {
+    const std::size_t wordEnd = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, wordEnd);
+    text.remove_prefix(std::min(wordEnd + 1, text.size()));
+    if (word.empty()) continue;
+    if (lineHasWord && line.size() + 1 + word.size() > width) {
+      out += line + '\n';
+      line.assign(indent, ' ');
+      lineHasWord = false;
+    }
+    if (lineHasWord) line += ' ';
+    line += word;
+    lineHasWord = true;
+  }
+  out += line + '\n';
+}
+
+std::string OptionList(std::size_t width) {
+  std::size_t labelWidth = 0;
+  for (const TOption& option : kOptions) {
+    labelWidth = std::max(labelWidth, OptionLabel(option).size());
+  }
+  // Two blanks before the names and at least two after them, where the help begins.
+  const std::size_t helpColumn = 2 + labelWidth + 2;
+  std::string list;
+  for (const TOption& option : kOptions) {
+    std::string lead = "  " + OptionLabel(option);
+    lead.resize(helpColumn, ' ');
+    AppendWrapped(list, lead, option.help, helpColumn, width);
+  }
+  return list;
+}
+
+std::string HelpText() {
+  std::string columns;
+  for (const std::string_view name : RecordFieldNames()) {
+    if (!columns.empty()) columns += ' ';
+    columns += name;
+  }
+  std::string help(kUsageAndModes);
+  AppendWrapped(help, "  TSV columns: ", columns + '.', 2, kHelpWidth);
+  help += kFieldsAndHistory;
+  help += OptionList(kHelpWidth);
+  help += kExitStatusAndExamples;
+  return help;
 }
 
 }  // namespace cli

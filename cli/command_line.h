@@ -1,4 +1,6 @@
-// What the command line asks of the tool, read without touching anything outside.
+// What the command line asks of the tool, read without touching anything outside, and the help
+// that says how to ask it. Each option is defined once, in kOptions: the parser and --help read
+// it there, and through --help the manual page and the bash completion.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,34 @@
 #include "batch_run.h"
 
 namespace cli {
+
+// Which option a row of kOptions is, for the parser to act on.
+enum class TOptionId { batch, json, noHeader, part, progress, noProgress, history, help, version };
+
+// One option: how it is written, and what --help says of it.
+struct TOption {
+  TOptionId id;
+  std::string_view name;       // "--part"
+  std::string_view shortName;  // "-h"; empty when it has none
+  std::string_view argument;   // the value it takes as --help names it, "N"; empty when none
+  std::string_view help;       // one paragraph, which --help wraps to its width
+};
+
+// Every option, in the order --help lists them. An option that takes a value has it as the next
+// argument or after "=": "--part 2" or "--part=2".
+// clang-format off
+inline constexpr TOption kOptions[] = {
+    {TOptionId::batch, "--batch", "", "", "check lines of FILEs or standard input"},
+    {TOptionId::json, "--json", "", "", "with --batch: write JSON lines instead of TSV"},
+    {TOptionId::noHeader, "--no-header", "", "", "with --batch: leave out the TSV header line"},
+    {TOptionId::part, "--part", "", "N", "with --batch: the input is part N of a bigger one cut at line ends, as 'parallel --pipepart' cuts it: part 1 is its start, with the header; a later part has none, and keeps a byte-order mark at its start as a character of its first line; the records of the parts in order are then those of one run"},
+    {TOptionId::progress, "--progress", "", "", "with --batch: show progress on standard error even when it is no terminal"},
+    {TOptionId::noProgress, "--no-progress", "", "", "with --batch: never show progress; by default it shows when standard error is a terminal and every input is a regular file"},
+    {TOptionId::history, "--history", "", "", "show the dated names of each CODE"},
+    {TOptionId::help, "--help", "-h", "", "show this help and exit"},
+    {TOptionId::version, "--version", "-V", "", "show the version and the editions of both region tables and exit"},
+};
+// clang-format on
 
 struct TCommandLine {
   enum class TAction {
@@ -30,5 +60,23 @@ struct TCommandLine {
 // "--" ends them. ParseCommandLine({"--batch", "--json", "a.txt"}) gives the action batch, with
 // batch.json and firstOperand 2.
 TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+// The widest line of the help: one column of an 80-column terminal stays free, as a console may
+// wrap a line that fills its last column.
+inline constexpr std::size_t kHelpWidth = 79;
+
+// Appends text after lead, broken at blanks into lines of at most width characters (a word longer
+// than that has a line of its own), each with an LF; the lines after the first start with indent
+// blanks. AppendWrapped(out, "  -h  ", "show it all", 4, 10) appends "  -h  show\n    it all\n".
+void AppendWrapped(std::string& out, std::string_view lead, std::string_view text,
+                   std::size_t indent, std::size_t width);
+
+// The list of options that --help prints, one row of kOptions after another: the names and the
+// value in one column, the help wrapped beside it. Starts "  --batch        check lines of".
+std::string OptionList(std::size_t width);
+
+// What --help prints: how to call the tool, what each mode does, the options, the exit statuses
+// and examples, in lines of at most kHelpWidth characters.
+std::string HelpText();
 
 }  // namespace cli

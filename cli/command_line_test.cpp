@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,123 @@ TEST(ParseCommandLine, BatchOptions) {
   EXPECT_EQ(cli::ParseCommandLine({"--batch"}).batch.part, 1u);
   EXPECT_EQ(cli::ParseCommandLine({"--batch", "--part", "12"}).batch.part, 12u);
   EXPECT_EQ(cli::ParseCommandLine({"--part=3", "--batch"}).batch.part, 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// The spellings of an option with its value, as a user may type them: {"--part", "2"},
+// {"--part=2"}, {"-h"}.
+std::vector<std::vector<std::string>> SpellingsOf(const cli::TOption& option) {
+  std::vector<std::string> names = {std::string(option.name)};
+  if (!option.shortName.empty()) names.emplace_back(option.shortName);
+  std::vector<std::vector<std::string>> spellings;
+  for (const std::string& name : names) {
+    if (option.argument.empty()) {
+      spellings.push_back({name});
+    } else {
+      spellings.push_back({name, "2"});
+      spellings.push_back({name + "=2"});
+    }
+  }
+  return spellings;
+}
+
+TEST(Options, EveryRowParsesWithItsValue) {
+  for (const cli::TOption& option : cli::kOptions) {
+    for (const std::vector<std::string>& spelling : SpellingsOf(option)) {
+      std::vector<std::string_view> arguments(spelling.begin(), spelling.end());
+      arguments.push_back("110101");
+      const cli::TCommandLine command = cli::ParseCommandLine(arguments);
+      const std::string shown = testing::PrintToString(arguments);
+      EXPECT_EQ(command.error.find("unknown option"), std::string::npos) << shown;
+      EXPECT_EQ(command.error.find("needs"), std::string::npos) << shown;
+      // Where the options end: after the option and its value, unless it ends the reading.
+      if (command.action != TAction::showHelp && command.action != TAction::showVersion) {
+        EXPECT_EQ(command.firstOperand, spelling.size()) << shown;
+      }
+    }
+  }
+}
+
+TEST(Options, NoTwoRowsShareANameOrAnId) {
+  for (const cli::TOption& a : cli::kOptions) {
+    for (const cli::TOption& b : cli::kOptions) {
+      if (&a == &b) continue;
+      EXPECT_NE(a.name, b.name);
+      EXPECT_NE(a.id, b.id) << a.name << " " << b.name;
+      if (!a.shortName.empty()) EXPECT_NE(a.shortName, b.shortName) << a.name << " " << b.name;
+    }
+  }
+}
+
+// The lines of text, without their LFs.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The words of text, each after one blank: Words(" a  b") == " a b".
+std::string Words(std::string_view text) {
+  std::string words;
+  std::istringstream in{std::string(text)};
+  for (std::string word; in >> word;) words += " " + word;
+  return words;
+}
+
+TEST(HelpText, ListsEveryOptionWithItsHelp) {
+  const std::vector<std::string> lines = LinesOf(cli::HelpText());
+  for (const cli::TOption& option : cli::kOptions) {
+    std::string label = "  ";
+    if (!option.shortName.empty()) label += std::string(option.shortName) + ", ";
+    label += option.name;
+    if (!option.argument.empty()) label += " " + std::string(option.argument);
+    label += "  ";
+    // The option's line, and the deeper indented lines that go on with its help.
+    auto line = std::find_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.rfind(label, 0) == 0; });
+    ASSERT_NE(line, lines.end()) << "--help does not list " << label;
+    std::string help = line->substr(label.size());
+    while (++line != lines.end() && line->rfind("   ", 0) == 0) help += " " + *line;
+    EXPECT_EQ(Words(help), Words(option.help)) << label;
+  }
+}
+
+TEST(HelpText, EveryLineFitsAnEightyColumnTerminal) {
+  const std::string help = cli::HelpText();
+  EXPECT_EQ(help.back(), '\n');
+  for (const std::string& line : LinesOf(help)) {
+    EXPECT_LE(line.size(), cli::kHelpWidth) << line;
+    EXPECT_EQ(line.find_first_of("\t\r"), std::string::npos) << line;
+    if (!line.empty()) EXPECT_NE(line.back(), ' ') << line;
+  }
+}
+
+TEST(AppendWrapped, BreaksAtBlanksWithinTheWidth) {
+  const struct {
+    std::string_view lead, text;
+    std::size_t indent, width;
+    std::string wrapped;
+  } cases[] = {
+      {"  -h  ", "show it all", 4, 10, "  -h  show\n    it all\n"},
+      {"  -h  ", "show it all", 4, 17, "  -h  show it all\n"},
+      {"  -h  ", "show it all", 4, 16, "  -h  show it\n    all\n"},
+      {"", "a  b", 0, 3, "a b\n"},  // blanks in a row count as one
+      {"> ", "averyverylongword and", 2, 8, "> averyverylongword\n  and\n"},
+      {"lead", "", 2, 8, "lead\n"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "before|";
+    cli::AppendWrapped(out, c.lead, c.text, c.indent, c.width);
+    EXPECT_EQ(out, "before|" + c.wrapped) << c.text << " " << c.width;
+  }
 }
 
 }  // namespace

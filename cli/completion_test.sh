@@ -19,10 +19,19 @@ offers() {
   printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' '
 }
 
+# The long names in the Options section of --help, and "--": every offer for a lone "--".
+every_option=$({ echo --; "$tool" --help | awk '/^Options:$/ { listing = 1; next } /^$/ { listing = 0 }
+  listing && /^  -/ { for (i = 1; i <= NF; i++) if ($i ~ /^--/) { sub(/,$/, "", $i); print $i; next } }'
+} | sort | tr '\n' ' ')
+case $every_option in
+  *" --batch "*" --part "*) ;;
+  *) echo "--help lists no --batch and --part among its options: $every_option"; exit 1 ;;
+esac
+
 failed=0
 # words typed | the offers, sorted, each followed by a blank
 cases=(
-  "--|-- --batch --help --history --json --no-header --no-progress --part --progress --version "
+  "--|$every_option"
   "--v|--version "
   "--batch --part |"
   "--batch --part 2 --j|--json "

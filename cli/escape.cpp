@@ -94,6 +94,15 @@ void EscapeForTsv(std::string& out, std::string_view piece, bool wellFormed) {
   }
 }
 
+// The escape of AppendMessageText for one piece that AppendWithEscapes hands it.
+void EscapeForMessage(std::string& out, std::string_view piece, bool wellFormed) {
+  if (piece == "\\") {
+    out += piece;
+  } else {
+    EscapeForTsv(out, piece, wellFormed);
+  }
+}
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view bytes) {
@@ -108,6 +117,10 @@ void AppendJsonStringPiece(std::string& out, std::string_view bytes) {
 
 void AppendTsvCell(std::string& out, std::string_view bytes) {
   AppendWithEscapes(out, bytes, EscapeForTsv);
+}
+
+void AppendMessageText(std::string& out, std::string_view bytes) {
+  AppendWithEscapes(out, bytes, EscapeForMessage);
 }
 
 }  // namespace cli

@@ -1,5 +1,6 @@
-// The two ways the batch writes bytes into its output: as a JSON string and as a TSV cell. Both
-// keep every byte recoverable and no control character or byte that is no text raw.
+// The ways the tool writes bytes that it was given: as a JSON string and as a TSV cell in the
+// batch's output, and as part of a message. None lets a control character or a byte that is no
+// text through raw.
 #pragma once
 
 #include <string>
@@ -22,5 +23,12 @@ void AppendJsonStringPiece(std::string& out, std::string_view bytes);
 // no UTF-8 sequence becomes \xHH; other UTF-8 is copied. A cell may be written in pieces that do
 // not end inside a UTF-8 sequence. AppendTsvCell(out, "a\tb\xFF") appends "a\\tb\\xFF".
 void AppendTsvCell(std::string& out, std::string_view bytes);
+
+// Appends bytes for a message, as AppendTsvCell does but with a backslash as it stands, so that a
+// Windows path reads as typed: TAB, CR and LF become \t \r \n, every other control character
+// (C0, DEL, C1) and every byte that starts no UTF-8 sequence \xHH; other UTF-8 is copied. So a
+// name in a message can neither send the terminal a command nor split the message's line.
+// AppendMessageText(out, "a\x1B[2J\\b.txt") appends "a\\x1B[2J\\b.txt".
+void AppendMessageText(std::string& out, std::string_view bytes);
 
 }  // namespace cli

@@ -13,9 +13,18 @@ using regionhistory::TMonth;
 
 constexpr std::size_t kCodeLength = 6;
 
-// A list as --history shows it: its label YYYYMM, the newest as "current".
-std::string ListName(TMonth list) {
-  return lookup::IsCurrentList(list) ? "current" : std::to_string(LabelOfMonth(list));
+// The span of a row as --history shows it: the labels YYYYMM of its first and last list, the
+// last as "current" when it is the newest. RowSpan(first 200112, last newest) == "200112..current".
+std::string RowSpan(TMonth first, TMonth last) {
+  const std::string lastName =
+      lookup::IsCurrentList(last) ? "current" : std::to_string(LabelOfMonth(last));
+  return std::to_string(LabelOfMonth(first)) + ".." + lastName;
+}
+
+// A code as six digits, with its leading zeros: CodeText(12345) == "012345".
+std::string CodeText(std::uint32_t code) {
+  std::string text = std::to_string(code);
+  return std::string(kCodeLength - std::min(kCodeLength, text.size()), '0') + text;
 }
 
 // A list as --version shows it: 2026-04.
@@ -26,7 +35,7 @@ std::string ListDate(TMonth list) {
 
 void AppendLine(std::string& out, std::uint32_t code, const regionhistory::TPlaceName* name,
                 std::string_view span) {
-  out += std::to_string(code);
+  out += CodeText(code);
   out += '\t';
   if (name != nullptr) regionhistory::AppendPlaceName(out, *name);
   out += '\t';
@@ -45,7 +54,7 @@ bool AppendHistory(std::string& out, std::uint32_t code) {
   const lookup::TDatedRows rows = lookup::DatedRowsOf(code);
   for (const regionhistory::TDatedRow* row = rows.begin; row != rows.end; ++row) {
     const regionhistory::TPlaceName name = regionhistory::PlaceNameOf(row->name);
-    AppendLine(out, code, &name, ListName(row->first) + ".." + ListName(row->last));
+    AppendLine(out, code, &name, RowSpan(row->first, row->last));
   }
   if (!rows.empty()) return true;
   if (const auto undated = lookup::UndatedNameOf(code)) {

@@ -17,10 +17,11 @@ namespace cli {
 // HistoryCode(u"11010119900307803X") == 110101; HistoryCode(u"1101") == nothing.
 std::optional<std::uint32_t> HistoryCode(std::u16string_view text) noexcept;
 
-// Appends the history of code, one TAB-separated line per name with an LF: the code, the name
-// and the first and last list that has the code under that name, the newest as "current", e.g.
-// "220602\t吉林省白山市浑江区\t201012..current". A code known only without dates gets its name and
-// "undated"; a code in no list "999999\t\tnever listed". Returns whether the code is known.
+// Appends the history of code, one TAB-separated line per name with an LF: the code as six
+// digits, the name and the labels of the first and last list that has the code under that name,
+// a last that is the newest as "current", e.g. "220602\t吉林省白山市浑江区\t201012..current" and
+// "659013\t新疆维吾尔自治区草湖市\t202604..current". A code known only without dates gets its name
+// and "undated"; a code in no list "999999\t\tnever listed". Returns whether the code is known.
 bool AppendHistory(std::string& out, std::uint32_t code);
 
 // The line of --version on the history: "Region history: GB/T 2260 lists from 1980-12 to

@@ -49,6 +49,10 @@ TEST(History, ListsEveryNameOfACodeInTimeOrder) {
       {460321, "460321\t海南省三沙市西沙群岛\t201210..201509\n", true},
       {110203, "110203\t北京市通县\tundated\n", true},
       {999999, "999999\t\tnever listed\n", false},
+      {0, "000000\t\tnever listed\n", false},
+      {12345, "012345\t\tnever listed\n", false},
+      // First listed in the newest list.
+      {659013, "659013\t新疆维吾尔自治区草湖市\t202604..current\n", true},
   };
   for (const auto& c : cases) {
     std::string out = "before\n";

@@ -21,7 +21,6 @@
 #include "history.h"
 #include "lookup.h"
 #include "output.h"
-#include "record_output.h"
 #include "utf8.h"
 
 namespace {
@@ -31,115 +30,6 @@ using cli::kExitOk;
 using cli::kExitUsageOrRead;
 
 constexpr const char* kProgram = cli::kProgramName.data();
-
-constexpr std::string_view kUsageBeforeColumns =
-    "Usage: tovrand-lookup [--] TEXT...\n"
-    "  or:  tovrand-lookup --batch [--json] [--no-header] [--part N] [--progress|--no-progress] "
-    "[FILE...]\n"
-    "  or:  tovrand-lookup --history CODE...\n"
-    "\n"
-    "With TEXTs: prints the lookup result for each TEXT, the region-table lines that contain its\n"
-    "first six characters (with those replaced by the whole TEXT), then whether the TEXT is a "
-    "valid\n"
-    "identity number, then a not-found line when no region line was listed. An empty line "
-    "separates\n"
-    "the blocks of several TEXTs. Use -- before a TEXT that starts with '-'.\n"
-    "\n"
-    "With --batch: checks every line of the FILEs (standard input when there is none, or for '-')\n"
-    "as one identity number and prints one record per line, in order: tab-separated columns under "
-    "a\n"
-    "header line, or with --json one JSON object per line. A line ends at LF; one CR before the "
-    "LF\n"
-    "is dropped; blanks are kept. A UTF-8 byte-order mark at the start of an input is skipped.\n"
-    "\n";
-
-// The usage text goes on after the TSV column list with this.
-constexpr std::string_view kUsageAfterColumns =
-    "\n"
-    "  birth_day is the birth date as whole days since 1899-12-30 (1900-01-01 is 2); upgraded is\n"
-    "  the 18-character form of a 15-character number: 19 put before the year, the check\n"
-    "  character appended.\n"
-    "\n"
-    "  In a TSV cell \\\\ \\t \\r \\n and \\xHH stand for a backslash, TAB, CR, LF and any other\n"
-    "  control or non-UTF-8 byte.\n"
-    "\n"
-    "  An invalid line has a reason, the first that applies in this order: encoding (not valid\n"
-    "  UTF-8), length (not 15 or 18 characters), characters (a non-digit where a digit belongs, or "
-    "a\n"
-    "  check character other than 0-9, X, x), date (no real calendar date), checksum (a wrong "
-    "check\n"
-    "  character; expected_check then holds the right one). JSON has these keys only where they\n"
-    "  apply.\n"
-    "  region is the code's name in the 1998 table. region_at_birth is its name in the list in\n"
-    "  force at the birth month (from the history below); region_dated says how that name was\n"
-    "  found: at_birth, later (the code was made later: its first name after), earlier (the code\n"
-    "  had ended: its last name) or undated; region_now is its name in the current list. Each is\n"
-    "  empty (JSON null) when there is none.\n"
-    "\n"
-    "With --history: prints every name that each CODE has had in the GB/T 2260 lists from 1980-12\n"
-    "to 2026-04, one line each in time order: the code, the name, and the first and last list "
-    "with\n"
-    "that name (YYYYMM, the newest list as current: 200112..current). A code known only without\n"
-    "dates shows its name and undated, a code in no list never listed. A CODE is six digits, or "
-    "an\n"
-    "identity number of 15 or 18 characters, whose first six count.\n"
-    "\n"
-    "Options:\n"
-    "  --batch        check lines of FILEs or standard input\n"
-    "  --json         with --batch: write JSON lines instead of TSV\n"
-    "  --no-header    with --batch: leave out the TSV header line\n"
-    "  --part N       with --batch: the input is part N of a bigger one cut at line ends, as\n"
-    "                 'parallel --pipepart' cuts it: part 1 is its start, with the header; a "
-    "later\n"
-    "                 part has none, and keeps a byte-order mark at its start as a character of "
-    "its\n"
-    "                 first line; the records of the parts in order are then those of one run\n"
-    "  --progress     with --batch: show progress on standard error even when it is no terminal\n"
-    "  --no-progress  with --batch: never show progress; by default it shows when standard error "
-    "is\n"
-    "                 a terminal and every input is a regular file\n"
-    "  --history      show the dated names of each CODE\n"
-    "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and the editions of both region tables and exit\n"
-    "\n"
-    "Exit status: 0 all well; 1 a line or TEXT is not valid UTF-8; 2 wrong usage or a FILE could\n"
-    "not be read; 3 the output could not be written; 141 the output's reader has gone (a closed\n"
-    "pipe), said by no message. When several apply, the highest is returned. With --history, as\n"
-    "grep: 0 some CODE is listed, 1 none is, 2 a CODE is neither six digits nor a number; 3 and\n"
-    "141 as above.\n"
-    "\n"
-    "Examples:\n"
-    "  The region of one number, and whether it is valid:\n"
-    "    $ tovrand-lookup 11010119900307803X\n"
-    "  Every name the region code of a number has had:\n"
-    "    $ tovrand-lookup --history 22060219900307803X\n"
-    "  How many valid numbers come from each region:\n"
-    "    $ tovrand-lookup --batch --json numbers.txt | jq -r 'select(.valid) | .region' | sort | "
-    "uniq -c\n"
-    "  A big file checked in parts on every core, the records in input order:\n"
-    "    $ parallel --pipepart -a numbers.txt --block 50M -k tovrand-lookup --batch --part {#} > "
-    "records.tsv\n";
-
-// The names of the TSV columns after "  TSV columns:", as lines of at most width characters, with
-// a full stop. WrappedColumns(30) starts "  TSV columns: text valid type\n  region_code".
-std::string WrappedColumns(std::size_t width) {
-  std::string text = "  TSV columns:";
-  std::size_t lineStart = 0;
-  for (const std::string_view name : cli::RecordFieldNames()) {
-    if (text.size() - lineStart + 1 + name.size() > width) {
-      text += "\n ";
-      lineStart = text.size() - 1;
-    }
-    text += ' ';
-    text += name;
-  }
-  return text + ".\n";
-}
-
-// The help that --help prints.
-std::string UsageText() {
-  return std::string(kUsageBeforeColumns) + WrappedColumns(97) + std::string(kUsageAfterColumns);
-}
 
 // What --version prints first: the version of the tool and the edition of its built-in table; the
 // line on the history's lists follows.
@@ -269,7 +159,8 @@ int RunHistory(const std::vector<TArgument>& codes) {
 }
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, message.c_str(), kProgram);
+  const std::string lines = cli::TMessages::LineOf(message) + "Try '" + kProgram + " --help'.\n";
+  std::fputs(lines.c_str(), stderr);
   return kExitUsageOrRead;
 }
 
@@ -294,8 +185,8 @@ int main(int argc, char** argv) {
 
   using TAction = cli::TCommandLine::TAction;
   switch (command.action) {
-    case TAction::showUsage: std::fputs(UsageText().c_str(), stderr); return kExitUsageOrRead;
-    case TAction::showHelp: return Print(UsageText());
+    case TAction::showUsage: std::fputs(cli::HelpText().c_str(), stderr); return kExitUsageOrRead;
+    case TAction::showHelp: return Print(cli::HelpText());
     case TAction::showVersion: return Print(kVersion + cli::HistoryVersionLine());
     case TAction::refuse: return UsageError(command.error);
     case TAction::batch: return RunBatch(operands, command.batch);

@@ -12,8 +12,10 @@ SOURCE_DATE_EPOCH=$(date -u -d "$release_date" +%s) help2man --no-info --section
   --name="look up the region of PRC identity-card numbers and check them" \
   --include="$include" --output="$output.tmp" "$tool"
 # help2man leaves the exit status (a paragraph or a sub-section of --help) among the options,
-# and the lines of --version on the region table and history at the end of the examples.
+# the lines of --version on the region table and history at the end of the examples, and the
+# continued line of an example ("> ", as the shell prompts for it) a paragraph apart.
 sed -e 's/^\.SS "Exit status:"$/.SH "EXIT STATUS"/' \
+    -e '/^\.IP$/{N;s/^\.IP\n\(\\f(CW> \)/.br\n\1/;}' \
     -e 's/^Exit status: */.SH "EXIT STATUS"\n/' \
     -e 's/^Region table: /.SH "REGION TABLES"\n&/' \
     -e 's/^Region history: /.PP\n&/' \

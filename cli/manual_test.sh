@@ -38,7 +38,7 @@ for line in 2 3; do
 done
 # help2man joins the indented lines of a block into one paragraph: a line that ends with no stop
 # and a next line that starts a sentence would run two sentences together in the page.
-runon=$(awk 'prev ~ /^  / && prev !~ /^ *\$ / && prev !~ /[.:;,)]$/ && /^  +[A-Z][a-z]/ { print prev " / " $0 }
+runon=$(awk 'prev ~ /^  / && prev !~ /^ *[$>] / && prev !~ /[.:;,)]$/ && /^  +[A-Z][a-z]/ { print prev " / " $0 }
              { prev = $0 }' "$work/help")
 [ -z "$runon" ] || fail "these lines of --help run together in the manual page: $runon"
 
@@ -46,7 +46,12 @@ runon=$(awk 'prev ~ /^  / && prev !~ /^ *\$ / && prev !~ /[.:;,)]$/ && /^  +[A-Z
 printf '%s\n' 11010119900307803X 110101000101120 12345 >"$work/numbers.txt"
 PATH=$(cd "$(dirname "$tool")" && pwd):$PATH
 export PATH
-examples=$(sed -n 's/^ *\$ //p' "$work/help")
+# An example is a line "$ command" and the lines "> more" that continue it, as the shell prompts
+# for them; here they are one line, as bash joins them (a backslash at a line's end goes).
+examples=$(awk '/^ *\$ / { if (example != "") print example; example = substr($0, index($0, "$ ") + 2) }
+                /^ *> / && example != "" { sub(/\\$/, "", example)
+                                           example = example " " substr($0, index($0, "> ") + 2) }
+                END { if (example != "") print example }' "$work/help")
 [ -n "$examples" ] || fail "--help shows no examples"
 printf '%s\n' "$examples" | while IFS= read -r example; do
   for needed in $(printf '%s\n' "$example" | grep -o -e 'jq' -e '^parallel' | sort -u); do

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "escape.h"
 #include "progress.h"
 
 namespace cli {
@@ -11,7 +12,7 @@ namespace cli {
 std::string TMessages::LineOf(std::string_view message) {
   std::string line(kProgramName);
   line += ": ";
-  line += message;
+  AppendMessageText(line, message);
   line += '\n';
   return line;
 }
@@ -21,23 +22,29 @@ void TMessages::WriteMessageLines(std::string_view lines) {
   err_.Write(lines);
 }
 
-void TMessages::ShowProgress(std::string_view line) {
+std::size_t TMessages::WidestDisplay() {
   // One column stays free: a terminal may wrap a line that fills its last column.
   const std::size_t columns = err_.TerminalColumns();
-  const std::string fitted = FitToWidth(line, columns > 0 ? columns - 1 : line.size());
-  // Blanks cover what is left of a longer display before; plain CR and blanks work on every
-  // terminal.
+  return columns > 0 ? columns - 1 : std::string_view::npos;
+}
+
+void TMessages::ShowProgress(std::string_view line) {
+  const std::size_t widest = WidestDisplay();
+  const std::string fitted = FitToWidth(line, widest);
+  // Blanks cover what is left of a longer display before, but only as far as the terminal is wide
+  // now: more would wrap. Plain CR and blanks work on every terminal.
+  const std::size_t covered = std::max(fitted.size(), std::min(progressWidth_, widest));
   std::string shown = "\r";
   shown += fitted;
-  if (fitted.size() < progressWidth_) shown.append(progressWidth_ - fitted.size(), ' ');
+  shown.append(covered - fitted.size(), ' ');
   err_.Write(shown);
-  progressWidth_ = std::max(progressWidth_, fitted.size());
+  progressWidth_ = covered;
 }
 
 void TMessages::EraseProgress() {
   if (progressWidth_ == 0) return;
   std::string blank = "\r";
-  blank.append(progressWidth_, ' ');
+  blank.append(std::min(progressWidth_, WidestDisplay()), ' ');
   blank += '\r';
   err_.Write(blank);
   progressWidth_ = 0;

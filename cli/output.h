@@ -36,19 +36,23 @@ class TMessages {
  public:
   explicit TMessages(TSink& err) : err_(err) {}
 
-  // "tovrand-lookup: " message and an LF: a line as WriteMessage writes it.
+  // "tovrand-lookup: " message and an LF: a line as WriteMessage writes it. The message's control
+  // characters are escaped as AppendMessageText does, so that a name in it stays on its line.
   static std::string LineOf(std::string_view message);
   // Writes "tovrand-lookup: " message and an LF.
   void WriteMessage(std::string_view message) { WriteMessageLines(LineOf(message)); }
   // Writes lines made by LineOf.
   void WriteMessageLines(std::string_view lines);
   // Shows line as the progress display, in place of the one shown before; on a terminal, cut to
-  // fit its width, so that it never wraps.
+  // fit its width at the time, so that it never wraps, even when the terminal has narrowed.
   void ShowProgress(std::string_view line);
   // Erases the progress display, if one is shown, and leaves the cursor where it began.
   void EraseProgress();
 
  private:
+  // The widest display that fits the terminal as it is now; no limit off a terminal.
+  std::size_t WidestDisplay();
+
   TSink& err_;
   std::size_t progressWidth_ = 0;  // the width of the display shown; 0 when none is
 };

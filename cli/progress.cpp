@@ -50,6 +50,15 @@ std::string Duration(std::uint64_t seconds) {
   return text;
 }
 
+// True when text begins a part of the progress line after the first: ", " before the rate and
+// the time left, " of " before the total, " (" before the share done.
+bool StartsPart(std::string_view text) {
+  for (const std::string_view separator : {", ", " of ", " ("}) {
+    if (text.substr(0, separator.size()) == separator) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string ProgressLine(std::uint64_t bytesDone, std::uint64_t totalBytes, std::uint64_t lines,
@@ -71,8 +80,11 @@ std::string ProgressLine(std::uint64_t bytesDone, std::uint64_t totalBytes, std:
 
 std::string FitToWidth(std::string_view line, std::size_t width) {
   if (line.size() <= width) return std::string(line);
-  const std::size_t partEnd = line.rfind(", ", width);
-  return std::string(line.substr(0, partEnd == std::string_view::npos ? width : partEnd));
+  std::size_t fits = 0;  // the end of the whole parts that fit
+  for (std::size_t at = 1; at <= width; ++at) {
+    if (StartsPart(line.substr(at))) fits = at;
+  }
+  return std::string(line.substr(0, fits));
 }
 
 }  // namespace cli

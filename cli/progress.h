@@ -14,9 +14,10 @@ namespace cli {
 std::string ProgressLine(std::uint64_t bytesDone, std::uint64_t totalBytes, std::uint64_t lines,
                          double seconds);
 
-// The progress line cut to at most width characters: whole parts from the start (a part ends
-// before ", "), or when even the first is too long, its first width characters.
-// FitToWidth("1.0 MiB of 2.0 MiB (50 %), 3 lines/s", 30) == "1.0 MiB of 2.0 MiB (50 %)".
+// The progress line cut to at most width characters by dropping whole parts from its end (the
+// bytes done, " of" the total, " (" the share, ", " the rate, ", " the time left); empty when even
+// the bytes done are too long. FitToWidth("1.0 MiB of 2.0 MiB (50 %), 3 lines/s", 30) ==
+// "1.0 MiB of 2.0 MiB (50 %)", FitToWidth("1.0 MiB of 2.0 MiB", 12) == "1.0 MiB".
 std::string FitToWidth(std::string_view line, std::size_t width);
 
 }  // namespace cli

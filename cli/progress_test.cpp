@@ -1,5 +1,8 @@
 #include "progress.h"
 
+#include "fake_io.h"
+#include "output.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,7 +30,7 @@ TEST(ProgressLine, BytesRateAndTimeLeft) {
   }
 }
 
-TEST(FitToWidth, DropsWholePartsFromTheEndThenCuts) {
+TEST(FitToWidth, DropsWholePartsFromTheEnd) {
   struct Case {
     std::string_view line;
     std::size_t width;
@@ -38,16 +41,47 @@ TEST(FitToWidth, DropsWholePartsFromTheEndThenCuts) {
       {line, 200, std::string(line)},
       {line, line.size(), std::string(line)},
       {line, line.size() - 1, "300.0 MiB of 1.2 GiB (25 %), 3.0 M lines/s"},
-      {line, 43, "300.0 MiB of 1.2 GiB (25 %), 3.0 M lines/s"},
       {line, 42, "300.0 MiB of 1.2 GiB (25 %), 3.0 M lines/s"},
       {line, 41, "300.0 MiB of 1.2 GiB (25 %)"},
       {line, 27, "300.0 MiB of 1.2 GiB (25 %)"},
-      {line, 26, "300.0 MiB of 1.2 GiB (25 %"},
-      {line, 1, "3"},
+      {line, 26, "300.0 MiB of 1.2 GiB"},
+      {line, 19, "300.0 MiB"},
+      {line, 9, "300.0 MiB"},
+      {line, 8, ""},  // not even the bytes done fit: nothing rather than a part cut
       {line, 0, ""},
+      {"22.0 MiB of 355.2 MiB (6 %), 1.2 M lines/s", 19, "22.0 MiB"},
+      {"512 B, 10 lines/s", 16, "512 B"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cli::FitToWidth(c.line, c.width), c.fitted) << c.width;
+  }
+}
+
+// The bytes the display writes for each step: show a line on a terminal of some width, or erase.
+TEST(Messages, TheProgressDisplayFitsATerminalThatNarrows) {
+  cli::TFakeSink err;
+  cli::TMessages messages(err);
+  const std::string line = "22.0 MiB of 355.2 MiB (6 %), 1.2 M lines/s";
+  const struct {
+    std::size_t columns;  // 0: erase
+    std::string written;
+  } steps[] = {
+      {80, "\r" + line},
+      // Blanks cover the wider display before only as far as the terminal is wide now.
+      {20, "\r22.0 MiB           "},
+      {30, "\r22.0 MiB of 355.2 MiB (6 %)"},
+      {12, "\r22.0 MiB   "},
+      {0, "\r           \r"},
+  };
+  for (const auto& step : steps) {
+    err.written.clear();
+    if (step.columns == 0) {
+      messages.EraseProgress();
+    } else {
+      err.columns = step.columns;
+      messages.ShowProgress(line);
+    }
+    EXPECT_EQ(err.written, step.written) << step.columns;
   }
 }
 

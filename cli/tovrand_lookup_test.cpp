@@ -655,6 +655,10 @@ TEST(TovrandLookupHistory, PrintsTheNamesOfEachCodeWithAStatusAsGrepGives) {
        0},
       {{"999999", "110115"}, "999999\t\tnever listed\n110115\t北京市大兴区\t200112..current\n", 0},
       {{"999999"}, "999999\t\tnever listed\n", 1},
+      // The code column holds the six characters as given, so that a join on it keeps them.
+      {{"000000", "012345000101120"}, "000000\t\tnever listed\n012345\t\tnever listed\n", 1},
+      // A code first listed in the newest list shows that list's label first.
+      {{"659013"}, "659013\t新疆维吾尔自治区草湖市\t202604..current\n", 0},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"--history"};
@@ -683,6 +687,35 @@ TEST(TovrandLookupHistory, ACodeThatIsNoneIsSaidAndNothingIsPrinted) {
     EXPECT_EQ(run.exitStatus, 2) << c.errContains;
     EXPECT_NE(run.err.find(c.errContains), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "") << c.errContains;
+  }
+}
+
+TEST(TovrandLookupText, MessagesEscapeTheControlCharactersOfNamesAndCodes) {
+  // ESC sequences that would clear the screen or set the title, LF and CR that would split or
+  // overwrite the line, TAB, DEL, a C1 control and a byte that is no UTF-8: each as in a TSV cell.
+  // Chinese and a backslash stay as they are, so that a name or a Windows path reads as typed.
+  const std::string name = "坏\x1B[2J\t\n\x7F\xC2\x9B\r\\\xFF.txt";
+  const std::string shown = "坏\\x1B[2J\\t\\n\\x7F\\xC2\\x9B\\r\\\\xFF.txt";
+  const TTempFile badLine(name, "1\xFF\n");
+  const std::string folder = TempPath("");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--batch", badLine.Path()}, folder + shown + ":1: invalid UTF-8 at byte 2\n"},
+      {{"--batch", folder + "missing" + name},
+       "cannot open " + folder + "missing" + shown + ": No such file or directory\n"},
+      {{"--history", "\x1B]0;\a1"},
+       "CODE 1 ('\\x1B]0;\\x071') is not a region code: give six digits, or a number of 15 "
+       "or 18 characters\n"},
+      {{"--\x1B[31mx"}, "unknown option '--\\x1B[31mx'\nTry 'tovrand-lookup --help'.\n"},
+      {{"--batch", "--part", "2\n3"},
+       "--part needs a whole number from 1 on, not '2\\n3'\nTry 'tovrand-lookup --help'.\n"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.err, "tovrand-lookup: " + c.err) << c.arguments.back();
   }
 }
 
