@@ -86,14 +86,11 @@ TEST(BatchRun, ALineOfManyBuffersGivesTheRecordOfTheWholeLine) {
   std::string line;
   while (line.size() < 700'000) line += "中\x01\xFF" + std::string(line.size() % 7, 'a');
   for (const bool json : {true, false}) {
+    const lookup::TRegionNames regionNames(kTable);
     lookup::TLineRecord record;
-    lookup::JudgeLine(line, lookup::TRegionNames(kTable), record);
-    std::string expected = json ? "" : std::string(cli::TsvHeader());
-    if (json) {
-      cli::AppendJsonRecord(expected, record);
-    } else {
-      cli::AppendTsvRecord(expected, record);
-    }
+    lookup::JudgeLine(line, regionNames, record);
+    std::string expected = json ? "" : cli::TsvHeader();
+    cli::TRecordWriter(regionNames, json).Append(expected, record);
     const TRunResult run = RunOver(line + "\n", Options(json, 300'000), 100'000);
     EXPECT_EQ(run.out, expected) << "json " << json;
     EXPECT_EQ(run.err, "tovrand-lookup: in.txt:1: invalid UTF-8 at byte 5\n");

@@ -13,7 +13,18 @@
 namespace cli {
 
 // Which option a row of kOptions is, for the parser to act on.
-enum class TOptionId { batch, json, noHeader, part, progress, noProgress, history, help, version };
+enum class TOptionId {
+  batch,
+  json,
+  noHeader,
+  fields,
+  part,
+  progress,
+  noProgress,
+  history,
+  help,
+  version
+};
 
 // One option: how it is written, and what --help says of it.
 struct TOption {
@@ -31,6 +42,7 @@ inline constexpr TOption kOptions[] = {
     {TOptionId::batch, "--batch", "", "", "check lines of FILEs or standard input"},
     {TOptionId::json, "--json", "", "", "with --batch: write JSON lines instead of TSV"},
     {TOptionId::noHeader, "--no-header", "", "", "with --batch: leave out the TSV header line"},
+    {TOptionId::fields, "--fields", "", "LIST", "with --batch: write only the fields of LIST, names separated by commas, in its order: TSV columns (header included) or JSON members, e.g. --fields text,valid,region"},
     {TOptionId::part, "--part", "", "N", "with --batch: the input is part N of a bigger one cut at line ends, as 'parallel --pipepart' cuts it: part 1 is its start, with the header; a later part has none, and keeps a byte-order mark at its start as a character of its first line; the records of the parts in order are then those of one run"},
     {TOptionId::progress, "--progress", "", "", "with --batch: show progress on standard error even when it is no terminal"},
     {TOptionId::noProgress, "--no-progress", "", "", "with --batch: never show progress; by default it shows when standard error is a terminal and every input is a regular file"},

@@ -101,9 +101,15 @@ TEST(ParseCommandLine, BatchOptions) {
 
 namespace {
 
+// A value that the option takes: a field list for --fields, a number for the others.
+std::string GoodValueOf(const cli::TOption& option) {
+  return option.id == cli::TOptionId::fields ? "valid" : "2";
+}
+
 // The spellings of an option with its value, as a user may type them: {"--part", "2"},
 // {"--part=2"}, {"-h"}.
 std::vector<std::vector<std::string>> SpellingsOf(const cli::TOption& option) {
+  const std::string value = GoodValueOf(option);
   std::vector<std::string> names = {std::string(option.name)};
   if (!option.shortName.empty()) names.emplace_back(option.shortName);
   std::vector<std::vector<std::string>> spellings;
@@ -111,8 +117,8 @@ std::vector<std::vector<std::string>> SpellingsOf(const cli::TOption& option) {
     if (option.argument.empty()) {
       spellings.push_back({name});
     } else {
-      spellings.push_back({name, "2"});
-      spellings.push_back({name + "=2"});
+      spellings.push_back({name, value});
+      spellings.push_back({name + "=" + value});
     }
   }
   return spellings;

@@ -30,6 +30,8 @@ namespace {
 
 // The built-in table's names, made once as a batch run makes them.
 const lookup::TRegionNames kBuiltInNames(lookup::BuiltInTable());
+const cli::TRecordWriter kJsonWriter(kBuiltInNames, true);
+const cli::TRecordWriter kTsvWriter(kBuiltInNames, false);
 
 using fuzz::Expect;
 
@@ -125,11 +127,7 @@ void AddRecord(TExpected& expected, std::string_view line, const std::string& na
   } else if (cutShort) {
     record.error = "cut short by a read error";
   }
-  if (json) {
-    cli::AppendJsonRecord(expected.out, record);
-  } else {
-    cli::AppendTsvRecord(expected.out, record);
-  }
+  (json ? kJsonWriter : kTsvWriter).Append(expected.out, record);
 }
 
 // Adds what checking one input should give: all of bytes, or, when it fails, what comes before
