@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
+#include <tuple>
 #include <vector>
 
 #include "escape.h"
@@ -118,23 +120,11 @@ std::vector<std::string_view> WordsOf(TField field) {
   }
 }
 
-// The bytes of the longest name in the region history.
-std::size_t LongestPlaceName() {
-  std::size_t longest = 0;
-  const auto measure = [&longest](const regionhistory::TStoredName& stored) {
-    const regionhistory::TPlaceName name = regionhistory::PlaceNameOf(stored);
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < name.partCount; ++i) size += name.parts[i].size();
-    longest = std::max(longest, size);
-  };
-  for (std::size_t i = 0; i < regionhistory::kDatedRowCount; ++i) {
-    measure(regionhistory::kDatedRows[i].name);
-  }
-  for (std::size_t i = 0; i < regionhistory::kUndatedRowCount; ++i) {
-    measure(regionhistory::kUndatedRows[i].name);
-  }
-  return longest;
-}
+// The most bytes a name of the region history can take: as many parts as a name has at most, each
+// as long as a stored part can be.
+constexpr std::size_t kLongestPlaceName =
+    std::tuple_size<decltype(regionhistory::TPlaceName::parts)>::value *
+    std::numeric_limits<decltype(regionhistory::TStoredName::partLength)>::max();
 
 using TPrepared = TRecordWriter::TPrepared;
 
@@ -341,16 +331,18 @@ void WriteField(TFieldWriter& writer, TField field, const lookup::TLineRecord& r
 
 // The longest that field can take in a record, its separator, key and quotes included, but for
 // what goes through TFieldWriter::Text.
-std::size_t Longest(TField field, const TPrepared& prepared, std::size_t longestPlaceName) {
+std::size_t Longest(TField field, const TPrepared& prepared) {
   // The longest of the free values but the names: the birth day's digits.
   constexpr std::size_t kLongestFreeValue = 24;
   std::size_t longest = prepared.starts[IndexOf(field)].size() + 2 + kLongestFreeValue;
   switch (field) {
     case TField::region:
-      for (const std::string& piece : prepared.regionNames) longest = std::max(longest, piece.size());
+      for (const std::string_view piece : prepared.regionNames) {
+        longest = std::max(longest, piece.size());
+      }
       break;
     case TField::regionAtBirth:
-    case TField::regionNow: longest += longestPlaceName; break;
+    case TField::regionNow: longest += kLongestPlaceName; break;
     default: break;
   }
   for (const std::string& piece : prepared.words[IndexOf(field)]) {
@@ -480,15 +472,19 @@ TRecordWriter::TRecordWriter(const lookup::TRegionNames& regionNames, bool json,
       p.words[index].push_back(start + quote + std::string(word) + quote);
     }
   }
-  p.regionNames.reserve(regionNames.Count());
+  std::vector<std::size_t> regionNameEnds;
   for (std::size_t i = 0; i < regionNames.Count(); ++i) {
-    std::string piece = p.starts[IndexOf(TField::region)];
-    p.appendText(piece, regionNames.NameAt(i).utf8);
-    p.regionNames.push_back(std::move(piece));
+    p.regionNameBytes += p.starts[IndexOf(TField::region)];
+    p.appendText(p.regionNameBytes, regionNames.NameAt(i).utf8);
+    regionNameEnds.push_back(p.regionNameBytes.size());
   }
-  const std::size_t longestPlaceName = LongestPlaceName();
+  for (std::size_t i = 0; i < regionNameEnds.size(); ++i) {
+    const std::size_t start = i == 0 ? 0 : regionNameEnds[i - 1];
+    p.regionNames.push_back(
+        std::string_view(p.regionNameBytes).substr(start, regionNameEnds[i] - start));
+  }
   std::size_t room = p.begin.size() + p.end.size();
-  for (const TField field : fields_) room += Longest(field, p, longestPlaceName);
+  for (const TField field : fields_) room += Longest(field, p);
   scratch_.resize(room);
 }
 

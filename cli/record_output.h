@@ -73,11 +73,15 @@ class TRecordWriter {
     std::vector<std::vector<std::string>> words;       // by field: each of the words it holds
     std::vector<std::string> nulls;                    // by field: its value that is missing
     std::vector<std::string> absents;                  // by field: what stands for it not applying
-    std::vector<std::string> regionNames;  // by TRegionName::index: the region field with it
+    std::string regionNameBytes;  // the region field with each name of the 1998 table, in a row
+    std::vector<std::string_view> regionNames;  // by TRegionName::index: its piece in those bytes
   };
 
-  // For records judged with regionNames, which must outlive the writer.
+  // For records judged with regionNames.
   TRecordWriter(const lookup::TRegionNames& regionNames, bool json, TFieldList fields = AllFields());
+  // Its prepared pieces point into its own bytes.
+  TRecordWriter(const TRecordWriter&) = delete;
+  TRecordWriter& operator=(const TRecordWriter&) = delete;
 
   // Appends the record as one JSON object and an LF, for example
   // {"text":"110101000101120","valid":true,"type":"idnum15","region_code":"110101","region":"北京市东城区",
