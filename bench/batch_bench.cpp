@@ -1,8 +1,8 @@
 // The whole batch tool as a user runs it: tovrand-lookup --batch over a file of a million lines of
 // the realistic mix, as JSON, as TSV and with the progress display, standard output and error to
 // the null device; reports lines per second, and, where valgrind is installed, the instructions
-// per line that callgrind counts in one run of each form. And the tool's peak memory for one line of 1 GiB and
-// for ten million lines, fed through a pipe.
+// per line that callgrind counts in one run of each form. And the tool's peak memory for one line
+// of 1 GiB and for ten million lines, fed through a pipe.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -148,7 +148,8 @@ std::filesystem::path ValgrindPath() {
   std::string_view rest = path == nullptr ? "" : path;
   while (!rest.empty()) {
     const std::size_t colon = std::min(rest.find(':'), rest.size());
-    const std::filesystem::path candidate = std::filesystem::path(rest.substr(0, colon)) / "valgrind";
+    const std::filesystem::path candidate =
+        std::filesystem::path(rest.substr(0, colon)) / "valgrind";
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
     rest.remove_prefix(std::min(colon + 1, rest.size()));
   }

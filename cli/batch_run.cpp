@@ -29,7 +29,8 @@ TBatchRun::TBatchRun(const TBatchOptions& options, const lookup::TLineHolder& ta
       progressShown_(started_ - kProgressInterval) {  // the first display comes with the first read
   // A part after the first continues an input: no header, and a mark at its start is a character
   // of its first line, as it is anywhere but at the start of the input.
-  if (!options_.json && options_.header && options_.part == 1) out_.Buffer() += TsvHeader(options_.fields);
+  if (!options_.json && options_.header && options_.part == 1)
+    out_.Buffer() += TsvHeader(options_.fields);
 }
 
 void TBatchRun::SayBadLine(const std::string& name, std::size_t lineNumber,

@@ -66,25 +66,26 @@ TEST(BatchRun, LongLinesGiveTheSameRecordsStreamedAsWhole) {
   const std::string input = LongLinesInput();
   // All fields; the text among others; error and reason, which need the whole line, before it;
   // no text at all.
-  for (const std::string_view fields : {"", "valid,text,reason", "reason,type,text,error",
-                                        "error,text", "reason,valid"}) {
-   for (const bool json : {true, false}) {
-    const TRunResult whole = RunOver(input, Options(json, std::size_t{1} << 20, fields), input.size());
-    ASSERT_EQ(std::count(whole.out.begin(), whole.out.end(), '\n'), json ? 8 : 9);
-    ASSERT_NE(whole.err.find("in.txt:4: invalid UTF-8 at byte 201"), std::string::npos)
-        << whole.err;
-    for (const std::size_t readSize : {64, 65, 67, 100, 129}) {
-      for (const std::size_t piece : {1, 3, 64, 1000}) {
-        const TRunResult streamed = RunOver(input, Options(json, readSize, fields), piece);
-        const std::string what = "fields " + std::string(fields) + ", json " +
-                                 std::to_string(json) + ", buffer " + std::to_string(readSize) +
-                                 ", pieces of " + std::to_string(piece);
-        EXPECT_EQ(streamed.out, whole.out) << what;
-        EXPECT_EQ(streamed.err, whole.err) << what;
-        EXPECT_EQ(streamed.status, 1) << what;
+  for (const std::string_view fields :
+       {"", "valid,text,reason", "reason,type,text,error", "error,text", "reason,valid"}) {
+    for (const bool json : {true, false}) {
+      const TRunResult whole =
+          RunOver(input, Options(json, std::size_t{1} << 20, fields), input.size());
+      ASSERT_EQ(std::count(whole.out.begin(), whole.out.end(), '\n'), json ? 8 : 9);
+      ASSERT_NE(whole.err.find("in.txt:4: invalid UTF-8 at byte 201"), std::string::npos)
+          << whole.err;
+      for (const std::size_t readSize : {64, 65, 67, 100, 129}) {
+        for (const std::size_t piece : {1, 3, 64, 1000}) {
+          const TRunResult streamed = RunOver(input, Options(json, readSize, fields), piece);
+          const std::string what = "fields " + std::string(fields) + ", json " +
+                                   std::to_string(json) + ", buffer " + std::to_string(readSize) +
+                                   ", pieces of " + std::to_string(piece);
+          EXPECT_EQ(streamed.out, whole.out) << what;
+          EXPECT_EQ(streamed.err, whole.err) << what;
+          EXPECT_EQ(streamed.status, 1) << what;
+        }
       }
     }
-   }
   }
 }
 

@@ -31,9 +31,10 @@ struct TIntegerDigits {
 };
 TIntegerDigits IntegerDigits(double wholeNumber) noexcept {
   TIntegerDigits digits{};
-  const char* const end = std::to_chars(digits.chars.data(), digits.chars.data() + digits.chars.size(),
-                                        static_cast<std::int32_t>(wholeNumber))
-                              .ptr;
+  const char* const end =
+      std::to_chars(digits.chars.data(), digits.chars.data() + digits.chars.size(),
+                    static_cast<std::int32_t>(wholeNumber))
+          .ptr;
   digits.size = static_cast<std::size_t>(end - digits.chars.data());
   return digits;
 }
@@ -354,8 +355,8 @@ std::size_t Longest(TField field, const TPrepared& prepared) {
 // Writes the fields of fields from position first to last (not included); the record is begun
 // when first is 0, else continued after its text, and ended when last is the list's size. True
 // when it wrote a cell or member.
-bool WriteFields(TFieldWriter writer, const TFieldList& fields, std::size_t first,
-                 std::size_t last, const lookup::TLineRecord& record) {
+bool WriteFields(TFieldWriter writer, const TFieldList& fields, std::size_t first, std::size_t last,
+                 const lookup::TLineRecord& record) {
   if (first == 0) {
     writer.Begin();
   } else {
@@ -417,7 +418,8 @@ TFieldListReading ReadFieldList(std::string_view list) {
   for (std::size_t start = 0;;) {
     const std::size_t end = std::min(list.find(',', start), list.size());
     const std::string_view name = list.substr(start, end - start);
-    if (name.empty()) return refuse(list.empty() ? "no field given" : "empty field name in the list");
+    if (name.empty())
+      return refuse(list.empty() ? "no field given" : "empty field name in the list");
     const TFieldName* const field = FieldNamed(name);
     if (field == nullptr) return refuse("unknown field" + QuotedName(name));
     if (listed[IndexOf(field->field)]) return refuse("field" + QuotedName(name) + " given twice");
@@ -468,8 +470,10 @@ TRecordWriter::TRecordWriter(const lookup::TRegionNames& regionNames, bool json,
     p.absents[index] = json ? "" : start;
     for (const std::string_view word : WordsOf(field.field)) {
       // Only valid's words, true and false, are no JSON strings.
-      const std::string quote = field.field == TField::valid ? "" : std::string(p.quote);
-      p.words[index].push_back(start + quote + std::string(word) + quote);
+      const std::string_view quote = field.field == TField::valid ? "" : p.quote;
+      std::string piece = start;
+      piece.append(quote).append(word).append(quote);
+      p.words[index].push_back(std::move(piece));
     }
   }
   std::vector<std::size_t> regionNameEnds;

@@ -69,16 +69,17 @@ class TRecordWriter {
     std::string_view end;    // "}\n" or "\n"
     std::string_view quote;  // around a string: '"' or nothing
     void (*appendText)(std::string& out, std::string_view bytes) = nullptr;  // the escape
-    std::vector<std::string> starts;                   // by field: the separator and the key
-    std::vector<std::vector<std::string>> words;       // by field: each of the words it holds
-    std::vector<std::string> nulls;                    // by field: its value that is missing
-    std::vector<std::string> absents;                  // by field: what stands for it not applying
+    std::vector<std::string> starts;              // by field: the separator and the key
+    std::vector<std::vector<std::string>> words;  // by field: each of the words it holds
+    std::vector<std::string> nulls;               // by field: its value that is missing
+    std::vector<std::string> absents;             // by field: what stands for it not applying
     std::string regionNameBytes;  // the region field with each name of the 1998 table, in a row
     std::vector<std::string_view> regionNames;  // by TRegionName::index: its piece in those bytes
   };
 
   // For records judged with regionNames.
-  TRecordWriter(const lookup::TRegionNames& regionNames, bool json, TFieldList fields = AllFields());
+  TRecordWriter(const lookup::TRegionNames& regionNames, bool json,
+                TFieldList fields = AllFields());
   // Its prepared pieces point into its own bytes.
   TRecordWriter(const TRecordWriter&) = delete;
   TRecordWriter& operator=(const TRecordWriter&) = delete;

@@ -294,8 +294,7 @@ TEST(TovrandLookupBatch, AFieldListAtFaultIsAUsageErrorThatNamesTheFields) {
     const TRun run = RunTool({"--batch", "--fields", c.list});
     EXPECT_EQ(run.exitStatus, 2) << c.list;
     EXPECT_EQ(run.out, "") << c.list;
-    EXPECT_EQ(run.err, "tovrand-lookup: " + c.message + "Try 'tovrand-lookup --help'.\n")
-        << c.list;
+    EXPECT_EQ(run.err, "tovrand-lookup: " + c.message + "Try 'tovrand-lookup --help'.\n") << c.list;
   }
 }
 

@@ -48,7 +48,7 @@ class TRegionNames {
   // Where the entries of each code prefix (the first four digits) begin, as in the region history:
   // those of XXYY00 to XXYY99 are entries_[firstOfPrefix_[XXYY]] up to firstOfPrefix_[XXYY + 1].
   std::vector<std::uint32_t> firstOfPrefix_;
-  std::string names_;            // every name, one after the other
+  std::string names_;  // every name, one after the other
 };
 
 }  // namespace lookup
