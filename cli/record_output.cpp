@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -134,17 +135,21 @@ using TPrepared = TRecordWriter::TPrepared;
 class TRecordRoom {
  public:
   TRecordRoom(std::string& out, std::string& scratch) noexcept
-      : out_(out), scratch_(scratch), at_(scratch.data()) {}
+      : out_(out), scratch_(scratch), at_(scratch.data()), end_(scratch.data() + scratch.size()) {}
   TRecordRoom(const TRecordRoom&) = delete;
   TRecordRoom& operator=(const TRecordRoom&) = delete;
   ~TRecordRoom() { Flush(); }
 
   void Put(std::string_view piece) noexcept {
     if (piece.empty()) return;
+    assert(piece.size() <= static_cast<std::size_t>(end_ - at_));  // Longest is too short
     std::memcpy(at_, piece.data(), piece.size());
     at_ += piece.size();
   }
-  void Put(char c) noexcept { *at_++ = c; }
+  void Put(char c) noexcept {
+    assert(at_ < end_);
+    *at_++ = c;
+  }
 
   // Calls append(out) for bytes that code of its own appends to a std::string.
   template <class TAppend>
@@ -162,6 +167,7 @@ class TRecordRoom {
   std::string& out_;
   std::string& scratch_;
   char* at_;
+  const char* end_;
 };
 
 // Writes the fields of one record, JSON members or TSV cells, from the writer's prepared pieces.
