@@ -28,7 +28,7 @@ bool IsAscii(std::string_view line) noexcept {
 // Fills the fields of a valid number's record from its reading; number is the line, which is
 // ASCII as every valid number is.
 void FillValid(std::string_view number, const ascidnum::TIDNumReading& reading,
-               const TRegionNames& regionNames, TLineRecord& record) {
+               const TRegionNames& regionNames, TRegionLookups lookups, TLineRecord& record) {
   record.valid = true;
   ascidnum::TIDNumInfo& info = record.info;
   info.IDNumType = reading.type;
@@ -43,8 +43,9 @@ void FillValid(std::string_view number, const ascidnum::TIDNumReading& reading,
   record.birthMonth = reading.month;
   record.birthDayOfMonth = reading.day;
   const std::uint32_t code = ascidnum::DigitsValue(number.substr(0, 6));
-  record.region = regionNames.NameOf(code);
-  record.regionHistory = RegionHistoryOf(code, reading.year, reading.month);
+  if (lookups.tableName) record.region = regionNames.NameOf(code);
+  record.regionHistory =
+      lookups.history ? RegionHistoryOf(code, reading.year, reading.month) : TRegionHistory{};
 }
 
 // Copies two decimal digits of value (0 to 99) to out.
@@ -55,7 +56,8 @@ void PutTwoDigits(char* out, int value) noexcept {
 
 }  // namespace
 
-void JudgeLine(std::string_view line, const TRegionNames& regionNames, TLineRecord& record) {
+void JudgeLine(std::string_view line, const TRegionNames& regionNames, TLineRecord& record,
+               TRegionLookups lookups) {
   record.line = line;
   record.error.clear();
   record.valid = false;
@@ -76,7 +78,7 @@ void JudgeLine(std::string_view line, const TRegionNames& regionNames, TLineReco
     reading = ascidnum::ReadIDNum(record.text);
   }
   if (reading.fault == ascidnum::TIDNumFault::nfNone) {
-    FillValid(line, reading, regionNames, record);
+    FillValid(line, reading, regionNames, lookups, record);
     return;
   }
   record.info = ascidnum::TIDNumInfo{};
