@@ -22,16 +22,19 @@ configure: deps
 build: configure
 	$(CMAKE) --build $(BUILD_DIR)
 
-# The core (parser, table, lookup, command line) once more, under AddressSanitizer and UBSan.
+# The core (parser, table, lookup, command line, the C library) once more, under AddressSanitizer
+# and UBSan.
 build-sanitize: deps
 	@test -f $(SANITIZE_DIR)/CMakeCache.txt || $(CMAKE) -S . -B $(SANITIZE_DIR) -G Ninja \
 		-DCMAKE_BUILD_TYPE=Debug -DTOVRAND_CORE_ONLY=ON -DTOVRAND_SANITIZE=ON
 	$(CMAKE) --build $(SANITIZE_DIR)
 
-# The fuzz targets (fuzz/) with clang's libFuzzer under ASan and UBSan, core only.
+# The fuzz targets (fuzz/) with clang's libFuzzer under ASan and UBSan, core only; the library's C
+# test is compiled by clang too, so that it links to clang's sanitizer runtime.
 build-fuzz: deps
 	@test -f $(FUZZ_DIR)/CMakeCache.txt || $(CMAKE) -S . -B $(FUZZ_DIR) -G Ninja \
-		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTOVRAND_CORE_ONLY=ON -DTOVRAND_FUZZ=ON
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DTOVRAND_CORE_ONLY=ON -DTOVRAND_FUZZ=ON
 	$(CMAKE) --build $(FUZZ_DIR) --target fuzzers
 
 # Every fuzz target for FUZZ_SECONDS seconds; reports the executions and findings of each.
@@ -50,7 +53,7 @@ test: format-check lint build-sanitize build-fuzz
 
 # The C++ sources laid out by .clang-format: `format` rewrites them, `format-check` fails on any
 # line that differs.
-CPP_SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
+CPP_SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h' '*.c')
 format: deps
 	clang-format-14 -i $(CPP_SOURCES)
 
@@ -74,7 +77,8 @@ screenshot: configure
 install: build
 	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
-# The Debian package: $(BUILD_DIR)/veskaro_<version>_<arch>.deb.
+# The Debian packages: $(BUILD_DIR)/veskaro_<version>_<arch>.deb, and libveskaro1_... and
+# libveskaro-dev_... of the C library.
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 

@@ -2,10 +2,13 @@
 # Installs the build into a temporary DESTDIR under a prefix and checks that exactly the files
 # of installed-files.txt arrive, the programs executable, and that the desktop entry and the
 # AppStream metainfo pass their validators when those are present.
-# Usage: installed_tree_test.sh BUILD_DIR all|window
+# Usage: installed_tree_test.sh BUILD_DIR all|window LIBDIR VERSION CONFIG
 set -eu
 build_dir=$1
 parts=$2
+libdir=$3
+version=$4
+config=$5
 here=$(cd "$(dirname "$0")" && pwd)
 destdir=$(mktemp -d)
 trap 'rm -rf "$destdir"' EXIT
@@ -13,8 +16,7 @@ prefix=/opt/veskaro-test
 
 DESTDIR=$destdir cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 
-expected=$(grep -v '^#' "$here/installed-files.txt" |
-  awk -v parts="$parts" '$1 == "all" || parts == "window" { print $2 }' | sort)
+expected=$(sh "$here/expected_files.sh" "$parts" "$libdir" "$version" "$config")
 actual=$(cd "$destdir$prefix" && find . ! -type d | sed 's|^\./||' | sort)
 if [ "$expected" != "$actual" ]; then
   echo "installed files differ from installed-files.txt (< expected, > installed):"

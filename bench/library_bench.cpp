@@ -1,0 +1,119 @@
+// libveskaro's calls over a million lines of the realistic mix, in-process: the column call with
+// every field, with three fields, and on 1, 2 and 4 threads at once (each thread checks the
+// whole column into arrays of its own); the one-number call in a loop. Reports numbers per
+// second.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "number_mix.h"
+#include "utf8.h"
+#include "veskaro.h"
+
+namespace {
+
+constexpr std::size_t kLineCount = 1'000'000;
+
+// The mix as one UTF-8 buffer with Arrow's offsets.
+struct TColumn {
+  std::string data;
+  std::vector<std::int64_t> offsets{0};
+};
+const TColumn& Mix() {
+  static const TColumn column = [] {
+    TColumn mix;
+    for (const std::u16string& text : numbermix::RealisticMix(kLineCount)) {
+      mix.data += unicode::EncodeUtf8(text);
+      mix.offsets.push_back(static_cast<std::int64_t>(mix.data.size()));
+    }
+    return mix;
+  }();
+  return column;
+}
+
+// Arrays for every field of kLineCount rows.
+struct TArrays {
+  TArrays()
+      : bytes(6 * kLineCount),
+        integers(5 * kLineCount),
+        strings(3 * kLineCount),
+        upgraded(18 * kLineCount),
+        errorBytes(kLineCount),
+        expectedCheck(kLineCount) {}
+  veskaro_columns All() {
+    const std::size_t n = kLineCount;
+    return {bytes.data(),
+            bytes.data() + n,
+            integers.data(),
+            strings.data(),
+            integers.data() + n,
+            integers.data() + 2 * n,
+            integers.data() + 3 * n,
+            integers.data() + 4 * n,
+            bytes.data() + 2 * n,
+            bytes.data() + 3 * n,
+            upgraded.data(),
+            errorBytes.data(),
+            bytes.data() + 4 * n,
+            expectedCheck.data(),
+            strings.data() + n,
+            bytes.data() + 5 * n,
+            strings.data() + 2 * n};
+  }
+  // valid, region and birth_day: what a frame of three columns asks.
+  veskaro_columns Three() {
+    veskaro_columns columns{};
+    columns.valid = bytes.data();
+    columns.region = strings.data();
+    columns.birth_day = integers.data() + 4 * kLineCount;
+    return columns;
+  }
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::int32_t> integers;
+  std::vector<veskaro_string> strings;
+  std::vector<char> upgraded;
+  std::vector<std::int64_t> errorBytes;
+  std::vector<char> expectedCheck;
+};
+
+void CheckColumn(benchmark::State& state, bool allFields) {
+  const TColumn& mix = Mix();
+  TArrays arrays;
+  const veskaro_columns columns = allFields ? arrays.All() : arrays.Three();
+  for (auto _ : state) {
+    const veskaro_status status =
+        veskaro_check_buffer(mix.data.data(), mix.offsets.data(), kLineCount, &columns);
+    if (status != VESKARO_OK) state.SkipWithError(veskaro_status_message(status));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kLineCount));
+}
+
+void BM_ColumnAllFields(benchmark::State& state) { CheckColumn(state, true); }
+void BM_ColumnThreeFields(benchmark::State& state) { CheckColumn(state, false); }
+
+void BM_OneNumberAtATime(benchmark::State& state) {
+  const TColumn& mix = Mix();
+  veskaro_record record;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kLineCount; ++i) {
+      const auto start = static_cast<std::size_t>(mix.offsets[i]);
+      veskaro_check(mix.data.data() + start, static_cast<std::size_t>(mix.offsets[i + 1]) - start,
+                    &record);
+      benchmark::DoNotOptimize(record);
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kLineCount));
+}
+
+}  // namespace
+
+BENCHMARK(BM_ColumnAllFields)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_ColumnAllFields)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime()->Threads(2);
+BENCHMARK(BM_ColumnAllFields)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime()->Threads(4);
+BENCHMARK(BM_ColumnThreeFields)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_OneNumberAtATime)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,30 @@
+// One text's answer for the C interface: the core's judgment of a line as a veskaro_record, and
+// the record's fields stored into the caller's columns.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "judge_line.h"
+#include "veskaro.h"
+
+namespace veskaro {
+
+// Checks texts one after the other, each as the batch checks a line, keeping the judgment's
+// storage from one text to the next so that no text allocates. One checker for each thread.
+class TChecker {
+ public:
+  // Overwrites record with the answer for text: bytes that are not UTF-8 get reason encoding and
+  // their error_byte, texts too long to be a number reason length, the others the judgment of
+  // lookup::JudgeLine. The error text is left "" (veskaro_error_message writes it).
+  void Check(std::string_view text, veskaro_record& record);
+
+ private:
+  lookup::TLineRecord line_;
+};
+
+// Stores the fields of record into element row of each array of columns that is not NULL.
+void StoreRow(const veskaro_record& record, const veskaro_columns& columns,
+              std::size_t row) noexcept;
+
+}  // namespace veskaro
