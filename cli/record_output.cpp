@@ -194,10 +194,9 @@ class TFieldWriter {
   }
   // ASCII letters, digits and signs, which neither form escapes: quoted in JSON.
   void Token(TField field, std::string_view token) noexcept {
-    Start(field);
-    room_.Put(prepared_.quote);
+    Piece(prepared_.quotedStarts[IndexOf(field)]);
     room_.Put(token);
-    room_.Put(prepared_.quote);
+    CloseQuote();
   }
   // A number, true or false, which JSON does not quote.
   void Literal(TField field, std::string_view literal) noexcept {
@@ -218,15 +217,18 @@ class TFieldWriter {
   }
   // A name of the region history, which holds nothing that JSON or TSV escapes.
   void PlaceName(TField field, const regionhistory::TPlaceName& name) noexcept {
-    Start(field);
-    room_.Put(prepared_.quote);
+    Piece(prepared_.quotedStarts[IndexOf(field)]);
     for (std::size_t i = 0; i < name.partCount; ++i) room_.Put(name.parts[i]);
-    room_.Put(prepared_.quote);
+    CloseQuote();
   }
 
  private:
   // The separator and the key of field.
   void Start(TField field) noexcept { Piece(prepared_.starts[IndexOf(field)]); }
+  // The quote that ends a JSON string; nothing in TSV.
+  void CloseQuote() noexcept {
+    if (!prepared_.quote.empty()) room_.Put(prepared_.quote[0]);
+  }
   // A piece that starts with the separator, without it when it is the record's first.
   void Piece(std::string_view piece) noexcept {
     if (piece.empty()) return;
@@ -464,6 +466,7 @@ TRecordWriter::TRecordWriter(const lookup::TRegionNames& regionNames, bool json,
   p.quote = json ? "\"" : "";
   p.appendText = json ? AppendJsonString : AppendTsvCell;
   p.starts.resize(kFieldCount);
+  p.quotedStarts.resize(kFieldCount);
   p.words.resize(kFieldCount);
   p.nulls.resize(kFieldCount);
   p.absents.resize(kFieldCount);
@@ -472,6 +475,7 @@ TRecordWriter::TRecordWriter(const lookup::TRegionNames& regionNames, bool json,
     // JSON: ,"name": before the value; TSV: a TAB.
     std::string& start = p.starts[index];
     start = json ? ",\"" + std::string(field.name) + "\":" : "\t";
+    p.quotedStarts[index] = start + std::string(p.quote);
     p.nulls[index] = json ? start + "null" : start;
     p.absents[index] = json ? "" : start;
     for (const std::string_view word : WordsOf(field.field)) {
