@@ -143,12 +143,13 @@ class TRecordRoom {
   void Put(std::string_view piece) noexcept {
     if (piece.empty()) return;
     assert(piece.size() <= static_cast<std::size_t>(end_ - at_));  // Longest is too short
+    // A TAB or a quote alone is stored, not copied by a call.
+    if (piece.size() == 1) {
+      *at_++ = piece[0];
+      return;
+    }
     std::memcpy(at_, piece.data(), piece.size());
     at_ += piece.size();
-  }
-  void Put(char c) noexcept {
-    assert(at_ < end_);
-    *at_++ = c;
   }
 
   // Calls append(out) for bytes that code of its own appends to a std::string.
@@ -196,7 +197,7 @@ class TFieldWriter {
   void Token(TField field, std::string_view token) noexcept {
     Piece(prepared_.quotedStarts[IndexOf(field)]);
     room_.Put(token);
-    CloseQuote();
+    room_.Put(prepared_.quote);
   }
   // A number, true or false, which JSON does not quote.
   void Literal(TField field, std::string_view literal) noexcept {
@@ -219,22 +220,17 @@ class TFieldWriter {
   void PlaceName(TField field, const regionhistory::TPlaceName& name) noexcept {
     Piece(prepared_.quotedStarts[IndexOf(field)]);
     for (std::size_t i = 0; i < name.partCount; ++i) room_.Put(name.parts[i]);
-    CloseQuote();
+    room_.Put(prepared_.quote);
   }
 
  private:
   // The separator and the key of field.
   void Start(TField field) noexcept { Piece(prepared_.starts[IndexOf(field)]); }
-  // The quote that ends a JSON string; nothing in TSV.
-  void CloseQuote() noexcept {
-    if (!prepared_.quote.empty()) room_.Put(prepared_.quote[0]);
-  }
   // A piece that starts with the separator, without it when it is the record's first.
   void Piece(std::string_view piece) noexcept {
     if (piece.empty()) return;
-    if (!first_) room_.Put(piece[0]);
+    room_.Put(first_ ? piece.substr(1) : piece);
     first_ = false;
-    room_.Put(piece.substr(1));
   }
 
   TRecordRoom room_;
