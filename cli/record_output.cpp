@@ -143,12 +143,13 @@ class TRecordRoom {
   void Put(std::string_view piece) noexcept {
     if (piece.empty()) return;
     assert(piece.size() <= static_cast<std::size_t>(end_ - at_));  // Longest is too short
+    // A TAB or a quote alone is stored, not copied by a call.
+    if (piece.size() == 1) {
+      *at_++ = piece[0];
+      return;
+    }
     std::memcpy(at_, piece.data(), piece.size());
     at_ += piece.size();
-  }
-  void Put(char c) noexcept {
-    assert(at_ < end_);
-    *at_++ = c;
   }
 
   // Calls append(out) for bytes that code of its own appends to a std::string.
@@ -194,8 +195,7 @@ class TFieldWriter {
   }
   // ASCII letters, digits and signs, which neither form escapes: quoted in JSON.
   void Token(TField field, std::string_view token) noexcept {
-    Start(field);
-    room_.Put(prepared_.quote);
+    Piece(prepared_.quotedStarts[IndexOf(field)]);
     room_.Put(token);
     room_.Put(prepared_.quote);
   }
@@ -218,8 +218,7 @@ class TFieldWriter {
   }
   // A name of the region history, which holds nothing that JSON or TSV escapes.
   void PlaceName(TField field, const regionhistory::TPlaceName& name) noexcept {
-    Start(field);
-    room_.Put(prepared_.quote);
+    Piece(prepared_.quotedStarts[IndexOf(field)]);
     for (std::size_t i = 0; i < name.partCount; ++i) room_.Put(name.parts[i]);
     room_.Put(prepared_.quote);
   }
@@ -230,9 +229,8 @@ class TFieldWriter {
   // A piece that starts with the separator, without it when it is the record's first.
   void Piece(std::string_view piece) noexcept {
     if (piece.empty()) return;
-    if (!first_) room_.Put(piece[0]);
+    room_.Put(first_ ? piece.substr(1) : piece);
     first_ = false;
-    room_.Put(piece.substr(1));
   }
 
   TRecordRoom room_;
@@ -464,6 +462,7 @@ TRecordWriter::TRecordWriter(const lookup::TRegionNames& regionNames, bool json,
   p.quote = json ? "\"" : "";
   p.appendText = json ? AppendJsonString : AppendTsvCell;
   p.starts.resize(kFieldCount);
+  p.quotedStarts.resize(kFieldCount);
   p.words.resize(kFieldCount);
   p.nulls.resize(kFieldCount);
   p.absents.resize(kFieldCount);
@@ -472,6 +471,7 @@ TRecordWriter::TRecordWriter(const lookup::TRegionNames& regionNames, bool json,
     // JSON: ,"name": before the value; TSV: a TAB.
     std::string& start = p.starts[index];
     start = json ? ",\"" + std::string(field.name) + "\":" : "\t";
+    p.quotedStarts[index] = start + std::string(p.quote);
     p.nulls[index] = json ? start + "null" : start;
     p.absents[index] = json ? "" : start;
     for (const std::string_view word : WordsOf(field.field)) {

@@ -61,7 +61,6 @@ std::string TsvHeader(const TFieldList& fields = AllFields());
 // the output.
 class TRecordWriter {
  public:
-  // The pieces that the writer prepares once.
   // The pieces that the writer prepares once. Those by field start with the separator and the
   // key: ",\"sex\":\"male\"" in JSON, "\tmale" in TSV.
   struct TPrepared {
@@ -70,6 +69,7 @@ class TRecordWriter {
     std::string_view quote;  // around a string: '"' or nothing
     void (*appendText)(std::string& out, std::string_view bytes) = nullptr;  // the escape
     std::vector<std::string> starts;              // by field: the separator and the key
+    std::vector<std::string> quotedStarts;        // by field: those and a string's opening quote
     std::vector<std::vector<std::string>> words;  // by field: each of the words it holds
     std::vector<std::string> nulls;               // by field: its value that is missing
     std::vector<std::string> absents;             // by field: what stands for it not applying

@@ -1,6 +1,8 @@
 #include "judge_line.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "utf8.h"
 
@@ -18,11 +20,19 @@ std::string_view ReasonOf(ascidnum::TIDNumFault fault) noexcept {
   }
 }
 
-// True when every byte of line is ASCII, so that each byte is one UTF-16 code unit.
+// True when every byte of line is ASCII, so that each byte is one UTF-16 code unit. The bytes are
+// or-ed together eight at a time, then one by one; a byte that is not ASCII sets its high bit.
 bool IsAscii(std::string_view line) noexcept {
-  unsigned char highBits = 0;
-  for (char byte : line) highBits |= static_cast<unsigned char>(byte);
-  return highBits < 0x80;
+  constexpr std::uint64_t kHighBitOfEachByte = 0x8080808080808080U;
+  std::uint64_t highBits = 0;
+  std::size_t at = 0;
+  for (; at + sizeof highBits <= line.size(); at += sizeof highBits) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, line.data() + at, sizeof eight);
+    highBits |= eight;
+  }
+  for (; at < line.size(); ++at) highBits |= static_cast<unsigned char>(line[at]);
+  return (highBits & kHighBitOfEachByte) == 0;
 }
 
 // Fills the fields of a valid number's record from its reading; number is the line, which is
