@@ -1,54 +1,30 @@
 // The program's Windows resources (Tovrand.rc), linked into this test and read back from its own
 // file: the icon MAINICON, the version resource and the manifest.
 
-#define UNICODE  // the resource kinds as wide texts
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
+
+#include "WindowsResources.h"
 
 namespace {
 
 // The bytes of this program's resource NAME of kind TYPE; empty when there is none.
 std::string OwnResource(const wchar_t* name, const wchar_t* type) {
-  HRSRC found = FindResourceW(nullptr, name, type);
-  if (!found) return {};
-  HGLOBAL loaded = LoadResource(nullptr, found);
-  const char* bytes = static_cast<const char*>(LockResource(loaded));
-  return bytes ? std::string(bytes, SizeofResource(nullptr, found)) : std::string();
+  return testsupport::ResourceBytes(nullptr, name, type);
 }
-
-// One image of an icon group as the resource lists it.
-#pragma pack(push, 2)
-struct TIconGroupEntry {
-  BYTE width, height, colourCount, reserved;
-  WORD planes, bitCount;
-  DWORD byteCount;
-  WORD id;
-};
-#pragma pack(pop)
 
 // MAINICON holds the six images 16, 20 and 24 pixels square, each in 16 and in 256 colours.
 TEST(TovrandResources, MainIconHasItsSixImages) {
-  const std::string group = OwnResource(L"MAINICON", RT_GROUP_ICON);
-  ASSERT_GE(group.size(), 6u);
-  const WORD count = *reinterpret_cast<const WORD*>(group.data() + 4);
-  ASSERT_EQ(group.size(), 6 + count * sizeof(TIconGroupEntry));
-  std::set<std::tuple<int, int, int>> images;  // width, height, bits a pixel
-  for (WORD i = 0; i < count; ++i) {
-    const auto* entry = reinterpret_cast<const TIconGroupEntry*>(group.data() + 6) + i;
-    images.emplace(entry->width, entry->height, entry->bitCount);
-    EXPECT_FALSE(OwnResource(MAKEINTRESOURCEW(entry->id), RT_ICON).empty())
-        << "image " << entry->id;
-  }
-  const std::set<std::tuple<int, int, int>> expected = {{16, 16, 4}, {20, 20, 4}, {24, 24, 4},
-                                                        {16, 16, 8}, {20, 20, 8}, {24, 24, 8}};
-  EXPECT_EQ(count, 6);
-  EXPECT_EQ(images, expected);
+  const testsupport::TIconGroup icon = testsupport::IconGroupOf(nullptr, L"MAINICON");
+  ASSERT_TRUE(icon.wellFormed);
+  EXPECT_TRUE(icon.badImageIds.empty());
+  const std::set<testsupport::TIconImage> expected = {{16, 16, 4}, {20, 20, 4}, {24, 24, 4},
+                                                      {16, 16, 8}, {20, 20, 8}, {24, 24, 8}};
+  EXPECT_EQ(icon.count, 6);
+  EXPECT_EQ(icon.images, expected);
 }
 
 // This program's version resource, as the system reads it from the file.

@@ -1,7 +1,8 @@
 // The whole batch tool as a user runs it: tovrand-lookup --batch over a file of a million lines of
 // the realistic mix, as JSON, as TSV and with the progress display, standard output and error to
-// the null device; reports lines per second. And the tool's peak memory for one line of 1 GiB and
-// for ten million lines, fed through a pipe.
+// the null device; reports lines per second, and, where valgrind is installed, the instructions
+// per line that callgrind counts in one run of each form. And the tool's peak memory for one line
+// of 1 GiB and for ten million lines, fed through a pipe.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "ChildProcess.h"
@@ -69,9 +72,11 @@ class TMixFile {
 
 // Runs tovrand-lookup --batch with the given options on the file, standard output and error to
 // the null device, and returns its exit status (-1 when it could not run; on POSIX 128 + the
-// signal that ended it).
-int RunBatch(const std::vector<std::string>& options, const std::filesystem::path& input) {
-  std::vector<std::string> words = {TOVRAND_LOOKUP_PATH, "--batch"};
+// signal that ended it). runner: the words of a program that runs the tool, e.g. valgrind's.
+int RunBatch(const std::vector<std::string>& options, const std::filesystem::path& input,
+             const std::vector<std::string>& runner = {}) {
+  std::vector<std::string> words = runner;
+  words.insert(words.end(), {TOVRAND_LOOKUP_PATH, "--batch"});
   words.insert(words.end(), options.begin(), options.end());
   words.push_back(input.string());
 #ifdef _WIN32
@@ -137,6 +142,74 @@ BENCHMARK(BM_BatchJsonMillionLinesWithProgress)
     ->MinTime(2.0);
 
 #ifndef _WIN32
+// The path of valgrind when it is installed; empty when not.
+std::filesystem::path ValgrindPath() {
+  const char* const path = std::getenv("PATH");
+  std::string_view rest = path == nullptr ? "" : path;
+  while (!rest.empty()) {
+    const std::size_t colon = std::min(rest.find(':'), rest.size());
+    const std::filesystem::path candidate =
+        std::filesystem::path(rest.substr(0, colon)) / "valgrind";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    rest.remove_prefix(std::min(colon + 1, rest.size()));
+  }
+  return {};
+}
+
+// The instructions that callgrind counted in its output file, or -1 when it holds no count.
+double CountedInstructions(const std::filesystem::path& callgrindFile) {
+  std::ifstream in(callgrindFile);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("summary: ", 0) == 0) return std::stod(line.substr(9));
+  }
+  return -1;
+}
+
+// The instructions of one run over the million-line file, counted exactly by callgrind: the
+// tool's own measure, which a loaded machine does not disturb. Runs once; skipped without
+// valgrind.
+void RunMillionLinesUnderCallgrind(benchmark::State& state,
+                                   const std::vector<std::string>& options) {
+  static const TMixFile mixFile;
+  const std::filesystem::path valgrind = ValgrindPath();
+  if (valgrind.empty()) {
+    state.SkipWithError("valgrind is not installed");
+    return;
+  }
+  const std::filesystem::path countFile = mixFile.Path().string() + ".callgrind";
+  double instructions = -1;
+  for (auto _ : state) {
+    const int status = RunBatch(options, mixFile.Path(),
+                                {valgrind.string(), "--tool=callgrind", "--quiet",
+                                 "--callgrind-out-file=" + countFile.string()});
+    instructions = status == 0 ? CountedInstructions(countFile) : -1;
+  }
+  std::filesystem::remove(countFile);
+  if (!mixFile.Written() || instructions < 0) {
+    state.SkipWithError("tovrand-lookup did not run under callgrind");
+    return;
+  }
+  state.counters["instructions_per_line"] = instructions / kLineCount;
+}
+
+void BM_BatchJsonInstructionsPerLine(benchmark::State& state) {
+  RunMillionLinesUnderCallgrind(state, {"--json", "--no-progress"});
+}
+void BM_BatchTsvInstructionsPerLine(benchmark::State& state) {
+  RunMillionLinesUnderCallgrind(state, {"--no-progress"});
+}
+// Three fields of the sixteen: the work for the others is left out.
+void BM_BatchTsvThreeFieldsInstructionsPerLine(benchmark::State& state) {
+  RunMillionLinesUnderCallgrind(state, {"--no-progress", "--fields", "text,valid,region"});
+}
+
+BENCHMARK(BM_BatchJsonInstructionsPerLine)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BatchTsvInstructionsPerLine)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BatchTsvThreeFieldsInstructionsPerLine)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 // Runs tovrand-lookup --batch --json with standard input from a pipe into which feed writes, and
 // reads its output until records lines have come: the tool then waits for more input, and its
 // peak memory is what it needed. Returns that peak in KiB, or -1 when the run went wrong.

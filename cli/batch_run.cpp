@@ -23,11 +23,14 @@ TBatchRun::TBatchRun(const TBatchOptions& options, const lookup::TLineHolder& ta
       regionNames_(table),
       messages_(err),
       out_(out, messages_, options.outputChunk),
+      writer_(regionNames_, options.json, options.fields),
+      longLine_(writer_),
       started_(std::chrono::steady_clock::now()),
       progressShown_(started_ - kProgressInterval) {  // the first display comes with the first read
   // A part after the first continues an input: no header, and a mark at its start is a character
   // of its first line, as it is anywhere but at the start of the input.
-  if (!options_.json && options_.header && options_.part == 1) out_.Buffer() += TsvHeader();
+  if (!options_.json && options_.header && options_.part == 1)
+    out_.Buffer() += TsvHeader(options_.fields);
 }
 
 void TBatchRun::SayBadLine(const std::string& name, std::size_t lineNumber,
@@ -46,17 +49,13 @@ void TBatchRun::SayInputFault(const std::string& message) {
 
 void TBatchRun::WriteRecord(std::string_view line, const std::string& name,
                             std::size_t lineNumber) {
-  lookup::JudgeLine(line, regionNames_, record_);
-  if (options_.json) {
-    AppendJsonRecord(out_.Buffer(), record_);
-  } else {
-    AppendTsvRecord(out_.Buffer(), record_);
-  }
+  lookup::JudgeLine(line, regionNames_, record_, writer_.Lookups());
+  writer_.Append(out_.Buffer(), record_);
   if (!record_.error.empty()) SayBadLine(name, lineNumber, record_.error);
 }
 
 void TBatchRun::WritePiece(const TLineEvent& piece, const std::string& name) {
-  if (piece.beginsLine) longLine_.Begin(out_.Buffer(), options_.json);
+  if (piece.beginsLine) longLine_.Begin(out_.Buffer());
   // A byte may take six in the record, so the piece goes in slices, each written out once the
   // buffer is full: the buffer then never holds much more than a chunk.
   for (std::string_view rest = piece.bytes; !rest.empty() && !out_.Stopped();) {

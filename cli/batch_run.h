@@ -27,6 +27,7 @@ struct TBatchOptions {
   std::size_t readSize = std::size_t{1} << 20;  // bytes read at once; a longer line is never held
                                                 // whole
   std::size_t outputChunk = TBufferedOutput::kChunk;
+  TFieldList fields = AllFields();  // the fields of each record, in the order written
 };
 
 // One batch run over any number of inputs, in the order given to Check.
@@ -55,6 +56,7 @@ class TBatchRun {
   lookup::TRegionNames regionNames_;
   TMessages messages_;
   TBufferedOutput out_;
+  TRecordWriter writer_;
   lookup::TLineRecord record_;
   TLongLineRecord longLine_;
   int status_ = kExitOk;

@@ -35,10 +35,12 @@ TRunResult RunOver(const std::string& bytes, cli::TBatchOptions options, std::si
   return {out.written, err.written, status};
 }
 
-cli::TBatchOptions Options(bool json, std::size_t readSize = std::size_t{1} << 20) {
+cli::TBatchOptions Options(bool json, std::size_t readSize = std::size_t{1} << 20,
+                           std::string_view fields = "") {
   cli::TBatchOptions options;
   options.json = json;
   options.readSize = readSize;
+  if (!fields.empty()) options.fields = cli::ReadFieldList(fields).fields;
   options.outputChunk = 100;  // several writes even for small inputs
   return options;
 }
@@ -62,19 +64,26 @@ std::string LongLinesInput() {
 
 TEST(BatchRun, LongLinesGiveTheSameRecordsStreamedAsWhole) {
   const std::string input = LongLinesInput();
-  for (const bool json : {true, false}) {
-    const TRunResult whole = RunOver(input, Options(json), input.size());
-    ASSERT_EQ(std::count(whole.out.begin(), whole.out.end(), '\n'), json ? 8 : 9);
-    ASSERT_NE(whole.err.find("in.txt:4: invalid UTF-8 at byte 201"), std::string::npos)
-        << whole.err;
-    for (const std::size_t readSize : {64, 65, 67, 100, 129}) {
-      for (const std::size_t piece : {1, 3, 64, 1000}) {
-        const TRunResult streamed = RunOver(input, Options(json, readSize), piece);
-        const std::string what = "json " + std::to_string(json) + ", buffer " +
-                                 std::to_string(readSize) + ", pieces of " + std::to_string(piece);
-        EXPECT_EQ(streamed.out, whole.out) << what;
-        EXPECT_EQ(streamed.err, whole.err) << what;
-        EXPECT_EQ(streamed.status, 1) << what;
+  // All fields; the text among others; error and reason, which need the whole line, before it;
+  // no text at all.
+  for (const std::string_view fields :
+       {"", "valid,text,reason", "reason,type,text,error", "error,text", "reason,valid"}) {
+    for (const bool json : {true, false}) {
+      const TRunResult whole =
+          RunOver(input, Options(json, std::size_t{1} << 20, fields), input.size());
+      ASSERT_EQ(std::count(whole.out.begin(), whole.out.end(), '\n'), json ? 8 : 9);
+      ASSERT_NE(whole.err.find("in.txt:4: invalid UTF-8 at byte 201"), std::string::npos)
+          << whole.err;
+      for (const std::size_t readSize : {64, 65, 67, 100, 129}) {
+        for (const std::size_t piece : {1, 3, 64, 1000}) {
+          const TRunResult streamed = RunOver(input, Options(json, readSize, fields), piece);
+          const std::string what = "fields " + std::string(fields) + ", json " +
+                                   std::to_string(json) + ", buffer " + std::to_string(readSize) +
+                                   ", pieces of " + std::to_string(piece);
+          EXPECT_EQ(streamed.out, whole.out) << what;
+          EXPECT_EQ(streamed.err, whole.err) << what;
+          EXPECT_EQ(streamed.status, 1) << what;
+        }
       }
     }
   }
@@ -86,14 +95,11 @@ TEST(BatchRun, ALineOfManyBuffersGivesTheRecordOfTheWholeLine) {
   std::string line;
   while (line.size() < 700'000) line += "中\x01\xFF" + std::string(line.size() % 7, 'a');
   for (const bool json : {true, false}) {
+    const lookup::TRegionNames regionNames(kTable);
     lookup::TLineRecord record;
-    lookup::JudgeLine(line, lookup::TRegionNames(kTable), record);
-    std::string expected = json ? "" : std::string(cli::TsvHeader());
-    if (json) {
-      cli::AppendJsonRecord(expected, record);
-    } else {
-      cli::AppendTsvRecord(expected, record);
-    }
+    lookup::JudgeLine(line, regionNames, record);
+    std::string expected = json ? "" : cli::TsvHeader();
+    cli::TRecordWriter(regionNames, json).Append(expected, record);
     const TRunResult run = RunOver(line + "\n", Options(json, 300'000), 100'000);
     EXPECT_EQ(run.out, expected) << "json " << json;
     EXPECT_EQ(run.err, "tovrand-lookup: in.txt:1: invalid UTF-8 at byte 5\n");

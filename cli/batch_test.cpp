@@ -15,6 +15,8 @@ using namespace std::string_view_literals;
 // A three-line table: enough to show a listed code, an unlisted one and a name with Han text.
 const TLineTable kTable{u"110000\t北京市", u"110101\t北京市东城区", u"110105\t北京市朝阳区"};
 const lookup::TRegionNames kRegionNames(kTable);
+const cli::TRecordWriter kJsonWriter(kRegionNames, true);
+const cli::TRecordWriter kTsvWriter(kRegionNames, false);
 
 // One record reused for every line, as the tool does, so that nothing of a line leaks into the
 // next.
@@ -26,13 +28,13 @@ lookup::TLineRecord& Judged(std::string_view line) {
 
 std::string JsonOf(std::string_view line) {
   std::string out;
-  cli::AppendJsonRecord(out, Judged(line));
+  kJsonWriter.Append(out, Judged(line));
   return out;
 }
 
 std::string TsvOf(std::string_view line) {
   std::string out;
-  cli::AppendTsvRecord(out, Judged(line));
+  kTsvWriter.Append(out, Judged(line));
   return out;
 }
 
@@ -156,10 +158,10 @@ TEST(BatchRecord, RegionNamesAreEscapedWhereTheyNeedIt) {
   lookup::TLineRecord record;
   lookup::JudgeLine("110101000101120", regionNames, record);
   std::string json;
-  cli::AppendJsonRecord(json, record);
+  cli::TRecordWriter(regionNames, true).Append(json, record);
   EXPECT_NE(json.find(R"("region":"北\"京\\\t\u0001\u0085",)"), std::string::npos) << json;
   std::string tsv;
-  cli::AppendTsvRecord(tsv, record);
+  cli::TRecordWriter(regionNames, false).Append(tsv, record);
   EXPECT_NE(tsv.find("\t110101\t北\"京\\\\\\t\\x01\\xC2\\x85\t1900-01-01\t"), std::string::npos)
       << tsv;
 }
@@ -182,7 +184,7 @@ TEST(BatchRecord, UpgradedFifteenCharacterNumbersAreValidEighteenCharacterNumber
     const lookup::TLineRecord& record = Judged(number);
     ASSERT_TRUE(record.valid) << number;
     std::string json;
-    cli::AppendJsonRecord(json, record);
+    kJsonWriter.Append(json, record);
     const std::size_t at = json.find("\"upgraded\":\"") + 12;
     const std::string upgraded = json.substr(at, 18);
     const std::u16string upgraded16(upgraded.begin(), upgraded.end());

@@ -207,6 +207,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       case TOptionId::noHeader: command.batch.header = false; break;
       case TOptionId::progress: command.batch.progress = true; break;
       case TOptionId::noProgress: command.batch.progress = false; break;
+      case TOptionId::fields: {
+        if (!value) return refuse("--fields needs a list of field names");
+        TFieldListReading reading = ReadFieldList(*value);
+        if (!reading.error.empty()) return refuse(std::move(reading.error));
+        command.batch.fields = std::move(reading.fields);
+        break;
+      }
       case TOptionId::part:
         if (!value) return refuse("--part needs the number of the part");
         command.batch.part = PartNumber(*value);

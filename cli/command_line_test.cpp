@@ -166,18 +166,22 @@ TEST(ParseCommandLine, GenerateOptions) {
 
 namespace {
 
-// A value that the option takes: "2" for a number, and one of the options of --generate whose
-// values are no numbers.
-std::string ValueOf(const cli::TOption& option) {
-  if (option.id == cli::TOptionId::region) return "11";
-  if (option.id == cli::TOptionId::born) return "2000-01-01..";
-  if (option.id == cli::TOptionId::sex) return "male";
-  return "2";
+// A value that the option takes: a field list for --fields, one of its values for an option of
+// --generate whose values are no numbers, a number for the others.
+std::string GoodValueOf(const cli::TOption& option) {
+  switch (option.id) {
+    case cli::TOptionId::fields: return "valid";
+    case cli::TOptionId::region: return "11";
+    case cli::TOptionId::born: return "2000-01-01..";
+    case cli::TOptionId::sex: return "male";
+    default: return "2";
+  }
 }
 
 // The spellings of an option with its value, as a user may type them: {"--part", "2"},
 // {"--part=2"}, {"-h"}.
 std::vector<std::vector<std::string>> SpellingsOf(const cli::TOption& option) {
+  const std::string value = GoodValueOf(option);
   std::vector<std::string> names = {std::string(option.name)};
   if (!option.shortName.empty()) names.emplace_back(option.shortName);
   std::vector<std::vector<std::string>> spellings;
@@ -185,8 +189,8 @@ std::vector<std::vector<std::string>> SpellingsOf(const cli::TOption& option) {
     if (option.argument.empty()) {
       spellings.push_back({name});
     } else {
-      spellings.push_back({name, ValueOf(option)});
-      spellings.push_back({name + "=" + ValueOf(option)});
+      spellings.push_back({name, value});
+      spellings.push_back({name + "=" + value});
     }
   }
   return spellings;

@@ -1,8 +1,9 @@
-// How a batch record is written: its fields, listed once in order, give the TSV columns and the
-// JSON members alike. A field that does not apply to a record has an empty TSV cell and no JSON
-// member.
+// How a batch record is written: its fields, listed once in order in kFields, give the TSV columns
+// and the JSON members alike, and --fields picks some of them in an order of its own. A field that
+// does not apply to a record has an empty TSV cell and no JSON member.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,30 +12,126 @@
 
 namespace cli {
 
+// The record's fields in their order: the TSV columns and the JSON members.
+enum class TField : std::uint8_t {
+  text,
+  valid,
+  type,
+  regionCode,
+  region,
+  birthDate,
+  birthDay,
+  sex,
+  checksum,
+  upgraded,
+  error,
+  reason,
+  expectedCheck,
+  regionAtBirth,
+  regionDated,
+  regionNow,
+};
+
+// The fields a record is written with, in the order written.
+using TFieldList = std::vector<TField>;
+
+// Every field in its order: what the batch writes unless --fields says otherwise.
+TFieldList AllFields();
+
 // The names of the record's fields in their order: the TSV columns and the JSON keys.
 // RecordFieldNames().front() == "text".
 std::vector<std::string_view> RecordFieldNames();
 
-// The header line of the TSV output, LF included: the field names, TAB-separated.
-std::string_view TsvHeader() noexcept;
+// A comma-separated list of field names read into fields, or why it is refused.
+struct TFieldListReading {
+  TFieldList fields;
+  std::string error;  // empty when the list is good
+};
 
-// Appends the record as one JSON object and an LF, for example
-// {"text":"110101000101120","valid":true,"type":"idnum15","region_code":"110101","region":"北京市东城区",
-//  "birth_date":"1900-01-01","birth_day":2,"sex":"female","checksum":"none","upgraded":"110101190001011201"}
-// or {"text":"110105194912310021","valid":false,"reason":"checksum","expected_check":"X"}.
-void AppendJsonRecord(std::string& out, const lookup::TLineRecord& record);
+// Reads a list such as "valid,region,birth_date": each name once, none empty. The error names
+// the first name at fault and then every field: "unknown field 'age': the fields are text, valid,
+// ...", "field 'sex' given twice: ...", "empty field name in the list: ...", "no field given: ...".
+TFieldListReading ReadFieldList(std::string_view list);
 
-// Appends the record as one TSV line and an LF, a cell for each field; cells that do not apply
-// are empty.
-void AppendTsvRecord(std::string& out, const lookup::TLineRecord& record);
+// The header line of the TSV output, LF included: the names of fields, TAB-separated.
+std::string TsvHeader(const TFieldList& fields = AllFields());
+
+// Writes records, JSON or TSV, with the fields of a list. Made once per run: every name that a
+// record can carry is escaped here once, so that a record is mostly copies of prepared pieces into
+// the output.
+class TRecordWriter {
+ public:
+  // The pieces that the writer prepares once. Those by field start with the separator and the
+  // key: ",\"sex\":\"male\"" in JSON, "\tmale" in TSV.
+  struct TPrepared {
+    std::string_view begin;  // of a record: "{" or nothing
+    std::string_view end;    // "}\n" or "\n"
+    std::string_view quote;  // around a string: '"' or nothing
+    void (*appendText)(std::string& out, std::string_view bytes) = nullptr;  // the escape
+    std::vector<std::string> starts;              // by field: the separator and the key
+    std::vector<std::string> quotedStarts;        // by field: those and a string's opening quote
+    std::vector<std::vector<std::string>> words;  // by field: each of the words it holds
+    std::vector<std::string> nulls;               // by field: its value that is missing
+    std::vector<std::string> absents;             // by field: what stands for it not applying
+    std::string regionNameBytes;  // the region field with each name of the 1998 table, in a row
+    std::vector<std::string_view> regionNames;  // by TRegionName::index: its piece in those bytes
+  };
+
+  // For records judged with regionNames.
+  TRecordWriter(const lookup::TRegionNames& regionNames, bool json,
+                TFieldList fields = AllFields());
+  // Its prepared pieces point into its own bytes.
+  TRecordWriter(const TRecordWriter&) = delete;
+  TRecordWriter& operator=(const TRecordWriter&) = delete;
+
+  // Appends the record as one JSON object and an LF, for example
+  // {"text":"110101000101120","valid":true,"type":"idnum15","region_code":"110101","region":"北京市东城区",
+  //  "birth_date":"1900-01-01","birth_day":2,"sex":"female","checksum":"none","upgraded":"110101190001011201",...}
+  // or {"text":"110105194912310021","valid":false,"reason":"checksum","expected_check":"X"};
+  // or as one TSV line and an LF, a cell for each field; cells that do not apply are empty.
+  void Append(std::string& out, const lookup::TLineRecord& record) const;
+
+  // For a record written in parts, the text in between: appends the fields of the list before its
+  // text (all of them when it has none) and says whether it wrote a cell or member; then, after
+  // the text, the fields after it. The parts together are Append.
+  bool AppendFieldsBeforeText(std::string& out, const lookup::TLineRecord& record) const;
+  void AppendFieldsAfterText(std::string& out, const lookup::TLineRecord& record) const;
+  // Where the text field stands in the list; FieldCount() when it has none.
+  std::size_t TextPosition() const noexcept { return textPosition_; }
+  std::size_t FieldCount() const noexcept { return fields_.size(); }
+  // True when error or reason, which need the whole line, come before its text.
+  bool ErrorOrReasonBeforeText() const noexcept { return errorOrReasonBeforeText_; }
+  bool Json() const noexcept { return json_; }
+  // The lookups that the fields need, so that no other is made.
+  lookup::TRegionLookups Lookups() const noexcept { return lookups_; }
+
+ private:
+  // Appends the fields of the list from position first to last (not included); true when it wrote
+  // a cell or member.
+  bool AppendFields(std::string& out, const lookup::TLineRecord& record, std::size_t first,
+                    std::size_t last) const;
+
+  bool json_;
+  TFieldList fields_;
+  std::size_t textPosition_;
+  bool errorOrReasonBeforeText_;
+  lookup::TRegionLookups lookups_;
+  TPrepared prepared_;
+  // Where a record is put together, as long as the longest but for the escapes of its text and
+  // error; only Append's calls touch it, so that writing needs no allocation.
+  mutable std::string scratch_;
+};
 
 // The record of a line too long to be a number (over lookup::kLongestPossibleNumber bytes), written
 // while its bytes arrive, so that the line is never held whole: Begin, Append the bytes in pieces,
-// End. The output is that of AppendJsonRecord or AppendTsvRecord for the whole line.
+// End. The output is that of TRecordWriter::Append for the whole line. Only when the list puts
+// error or reason, which depend on the whole line, before its text, are the bytes kept until End.
 class TLongLineRecord {
  public:
-  // Starts the record of a new line: JSON when json, else TSV.
-  void Begin(std::string& out, bool json);
+  explicit TLongLineRecord(const TRecordWriter& writer) : writer_(writer) {}
+
+  // Starts the record of a new line.
+  void Begin(std::string& out);
 
   // Appends the next bytes of the line, which must not end inside a UTF-8 sequence unless the
   // line ends with them.
@@ -48,9 +145,13 @@ class TLongLineRecord {
   const std::string& Error() const noexcept { return utf8Error_; }
 
  private:
-  bool json_ = false;
+  // True when the record needs the whole line before its text can be written.
+  bool HoldsLine() const noexcept;
+
+  const TRecordWriter& writer_;
   std::size_t length_ = 0;  // bytes of the line so far
   std::string utf8Error_;
+  std::string held_;            // the line's bytes, when HoldsLine()
   lookup::TLineRecord record_;  // the record without its text: not valid, and why
 };
 

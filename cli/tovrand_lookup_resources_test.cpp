@@ -1,16 +1,14 @@
 // tovrand-lookup.exe's Windows resources, read back from the program beside this test: the
 // version resource, the icon and the manifest.
 
-#define UNICODE  // the resource kinds as wide texts
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
+
+#include "WindowsResources.h"
 
 namespace {
 
@@ -45,42 +43,21 @@ class TovrandLookupResources : public ::testing::Test {
 
   // The bytes of the resource NAME of kind TYPE; empty when there is none.
   std::string Resource(const wchar_t* name, const wchar_t* type) const {
-    HRSRC found = FindResourceW(module_, name, type);
-    if (!found) return {};
-    const char* bytes = static_cast<const char*>(LockResource(LoadResource(module_, found)));
-    return bytes ? std::string(bytes, SizeofResource(module_, found)) : std::string();
+    return testsupport::ResourceBytes(module_, name, type);
   }
 
   HMODULE module_ = nullptr;
 };
 
-// One image of an icon group as the resource lists it.
-#pragma pack(push, 2)
-struct TIconGroupEntry {
-  BYTE width, height, colourCount, reserved;
-  WORD planes, bitCount;
-  DWORD byteCount;
-  WORD id;
-};
-#pragma pack(pop)
-
 // The icon is the window program's artwork, app/Tovrand.ico: 16, 20 and 24 pixels square in 16
 // and 256 colours, every image present.
 TEST_F(TovrandLookupResources, IconHasTheImagesOfTheWindowProgramsIcon) {
-  const std::string group = Resource(L"MAINICON", RT_GROUP_ICON);
-  ASSERT_GE(group.size(), 6u);
-  const WORD count = *reinterpret_cast<const WORD*>(group.data() + 4);
-  ASSERT_EQ(group.size(), 6 + count * sizeof(TIconGroupEntry));
-  std::set<std::tuple<int, int, int>> images;  // width, height, bits a pixel
-  for (WORD i = 0; i < count; ++i) {
-    const auto* entry = reinterpret_cast<const TIconGroupEntry*>(group.data() + 6) + i;
-    images.emplace(entry->width, entry->height, entry->bitCount);
-    EXPECT_EQ(Resource(MAKEINTRESOURCEW(entry->id), RT_ICON).size(), entry->byteCount)
-        << "image " << entry->id;
-  }
-  const std::set<std::tuple<int, int, int>> expected = {{16, 16, 4}, {20, 20, 4}, {24, 24, 4},
-                                                        {16, 16, 8}, {20, 20, 8}, {24, 24, 8}};
-  EXPECT_EQ(images, expected);
+  const testsupport::TIconGroup icon = testsupport::IconGroupOf(module_, L"MAINICON");
+  ASSERT_TRUE(icon.wellFormed);
+  EXPECT_TRUE(icon.badImageIds.empty());
+  const std::set<testsupport::TIconImage> expected = {{16, 16, 4}, {20, 20, 4}, {24, 24, 4},
+                                                      {16, 16, 8}, {20, 20, 8}, {24, 24, 8}};
+  EXPECT_EQ(icon.images, expected);
 }
 
 // The version resource as the system reads it from the file.

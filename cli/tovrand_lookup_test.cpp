@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -185,6 +186,116 @@ TEST(TovrandLookupBatch, SkipsAByteOrderMarkAtTheStartOfEachInputOnly) {
   const TRun run = RunTool({"--batch", "--json", file.Path(), "-"}, file.Path());
   EXPECT_EQ(run.out, records + records);
   EXPECT_EQ(run.exitStatus, 0);
+}
+
+// The cells of each TSV line of tsv, header included.
+std::vector<std::vector<std::string>> TsvCells(const std::string& tsv) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream in(tsv);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> cells(1);
+    for (const char c : line) {
+      if (c == '\t') {
+        cells.emplace_back();
+      } else {
+        cells.back() += c;
+      }
+    }
+    lines.push_back(cells);
+  }
+  return lines;
+}
+
+TEST(TovrandLookupBatch, FieldsWritesTheNamedColumnsInTheirOrder) {
+  const TTempFile file("fields.txt", kInput);
+  struct Case {
+    std::string fields;
+    std::string tsv;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"region_code,text,error",
+       "region_code\ttext\terror\n"
+       "110101\t110101000101120\t\n"
+       "110105\t11010519491231002X\t\n"
+       "\t1\\xFF2\tinvalid UTF-8 at byte 2\n"
+       "\t\t\n"
+       "\t 1\\t2 \t\n"
+       "\ta\\x00b\t\n"
+       "000000\t000000200002291232\t\n",
+       "{\"region_code\":\"110101\",\"text\":\"110101000101120\"}\n"
+       "{\"region_code\":\"110105\",\"text\":\"11010519491231002X\"}\n"
+       "{\"text\":\"1\xEF\xBF\xBD"
+       "2\",\"error\":\"invalid UTF-8 at byte 2\"}\n"
+       "{\"text\":\"\"}\n"
+       "{\"text\":\" 1\\t2 \"}\n"
+       "{\"text\":\"a\\u0000b\"}\n"
+       "{\"region_code\":\"000000\",\"text\":\"000000200002291232\"}\n"},
+      {"upgraded",  // one field, which most records lack: an empty cell, an empty object
+       "upgraded\n110101190001011201\n\n\n\n\n\n\n",
+       "{\"upgraded\":\"110101190001011201\"}\n{}\n{}\n{}\n{}\n{}\n{}\n"},
+      {"text,valid,type,region_code,region,birth_date,birth_day,sex,checksum,upgraded,error,"
+       "reason,expected_check,region_at_birth,region_dated,region_now",
+       kInputTsv, kInputJson},
+  };
+  for (const Case& c : cases) {
+    const TRun tsv = RunTool({"--batch", "--fields", c.fields, file.Path()});
+    EXPECT_EQ(tsv.out, c.tsv) << c.fields;
+    const TRun json = RunTool({"--batch", "--json", "--fields=" + c.fields, file.Path()});
+    EXPECT_EQ(json.out, c.json) << c.fields;
+    // The line that is no text is said and counts, whatever the fields.
+    for (const TRun& run : {tsv, json}) {
+      EXPECT_EQ(run.exitStatus, 1) << c.fields;
+      EXPECT_EQ(run.err, "tovrand-lookup: " + file.Path() + ":3: invalid UTF-8 at byte 2\n");
+    }
+  }
+
+  // Every column, one at a time and all in reverse, holds what it holds in the whole record.
+  const std::vector<std::vector<std::string>> whole = TsvCells(kInputTsv);
+  const std::vector<std::string>& names = whole[0];
+  std::vector<std::vector<std::string>> lists;  // each a list of names
+  for (const std::string& name : names) lists.push_back({name});
+  lists.emplace_back(names.rbegin(), names.rend());
+  for (const std::vector<std::string>& list : lists) {
+    std::string joined;
+    for (const std::string& name : list) joined += (joined.empty() ? "" : ",") + name;
+    const std::vector<std::vector<std::string>> cells =
+        TsvCells(RunTool({"--batch", "--fields", joined, file.Path()}).out);
+    ASSERT_EQ(cells.size(), whole.size()) << joined;
+    for (std::size_t line = 0; line < whole.size(); ++line) {
+      ASSERT_EQ(cells[line].size(), list.size()) << joined;
+      for (std::size_t cell = 0; cell < list.size(); ++cell) {
+        const auto column = std::find(names.begin(), names.end(), list[cell]) - names.begin();
+        EXPECT_EQ(cells[line][cell], whole[line][static_cast<std::size_t>(column)])
+            << joined << ", line " << line;
+      }
+    }
+  }
+}
+
+TEST(TovrandLookupBatch, AFieldListAtFaultIsAUsageErrorThatNamesTheFields) {
+  const std::string fields =
+      ": the fields are text, valid, type, region_code, region, birth_date, birth_day, sex, "
+      "checksum, upgraded, error, reason, expected_check, region_at_birth, region_dated, "
+      "region_now\n";
+  const struct {
+    std::string list;
+    std::string message;
+  } cases[] = {
+      {"text,age", "unknown field 'age'" + fields},
+      {"Text", "unknown field 'Text'" + fields},
+      {"text, valid", "unknown field ' valid'" + fields},
+      {"valid,sex,valid", "field 'valid' given twice" + fields},
+      {"", "no field given" + fields},
+      {"text,,valid", "empty field name in the list" + fields},
+      {"text,", "empty field name in the list" + fields},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunTool({"--batch", "--fields", c.list});
+    EXPECT_EQ(run.exitStatus, 2) << c.list;
+    EXPECT_EQ(run.out, "") << c.list;
+    EXPECT_EQ(run.err, "tovrand-lookup: " + c.message + "Try 'tovrand-lookup --help'.\n") << c.list;
+  }
 }
 
 TEST(TovrandLookupBatch, LongLinesAndManyLinesPassWhole) {

@@ -1,6 +1,5 @@
 #include "region_history.h"
 
-#include <algorithm>
 #include <iterator>
 
 namespace regionhistory {
@@ -13,15 +12,29 @@ const std::size_t kDatedRowCount = std::size(kDatedRows);
 const std::size_t kUndatedRowCount = std::size(kUndatedRows);
 const std::size_t kListCount = std::size(kListMonths);
 
+namespace {
+
+// The parent of a stored name that has one.
+const TStoredName& ParentOf(const TStoredName& name) noexcept {
+  return kDatedRows[name.parentRow].name;
+}
+
+}  // namespace
+
 TPlaceName PlaceNameOf(const TStoredName& name) noexcept {
   TPlaceName placeName;
-  // The parts come innermost first, then are turned round.
-  for (const TStoredName* part = &name;; part = &kDatedRows[part->parentRow].name) {
-    placeName.parts[placeName.partCount++] =
-        std::string_view(kNameParts + part->partOffset, part->partLength);
-    if (part->parentRow == kNoParentRow || placeName.partCount == placeName.parts.size()) break;
+  // The parts are counted, then put in place from the innermost, the last, outwards.
+  placeName.partCount = 1;
+  for (const TStoredName* part = &name;
+       part->parentRow != kNoParentRow && placeName.partCount < placeName.parts.size();
+       part = &ParentOf(*part)) {
+    ++placeName.partCount;
   }
-  std::reverse(placeName.parts.begin(), placeName.parts.begin() + placeName.partCount);
+  const TStoredName* part = &name;
+  for (std::size_t i = placeName.partCount; i-- > 0;) {
+    placeName.parts[i] = std::string_view(kNameParts + part->partOffset, part->partLength);
+    if (i > 0) part = &ParentOf(*part);
+  }
   return placeName;
 }
 

@@ -31,6 +31,8 @@ namespace {
 
 // The built-in table's names, made once as a batch run makes them.
 const lookup::TRegionNames kBuiltInNames(lookup::BuiltInTable());
+const cli::TRecordWriter kJsonWriter(kBuiltInNames, true);
+const cli::TRecordWriter kTsvWriter(kBuiltInNames, false);
 
 using fuzz::Expect;
 using fuzz::TJsonKind;
@@ -50,9 +52,9 @@ std::vector<std::string> Split(std::string_view line, char separator) {
 // The header's column names, read once.
 const std::vector<std::string>& Columns() {
   static const std::vector<std::string> columns = [] {
-    std::string_view header = cli::TsvHeader();
-    Expect(!header.empty() && header.back() == '\n', "the header is one line");
-    header.remove_suffix(1);
+    const std::string line = cli::TsvHeader();
+    Expect(!line.empty() && line.back() == '\n', "the header is one line");
+    const std::string_view header(line.data(), line.size() - 1);
     return Split(header, '\t');
   }();
   return columns;
@@ -285,14 +287,14 @@ void CheckLine(std::string_view line, lookup::TLineRecord& reused) {
   lookup::JudgeLine(line, kBuiltInNames, reused);
   std::string json;
   std::string tsv;
-  cli::AppendJsonRecord(json, reused);
-  cli::AppendTsvRecord(tsv, reused);
+  kJsonWriter.Append(json, reused);
+  kTsvWriter.Append(tsv, reused);
 
   lookup::TLineRecord fresh;
   lookup::JudgeLine(line, kBuiltInNames, fresh);
   std::string freshOut;
-  cli::AppendJsonRecord(freshOut, fresh);
-  cli::AppendTsvRecord(freshOut, fresh);
+  kJsonWriter.Append(freshOut, fresh);
+  kTsvWriter.Append(freshOut, fresh);
   Expect(freshOut == json + tsv, "nothing of the previous line leaks into a record");
 
   CheckTsv(line, tsv, CheckJson(line, json));

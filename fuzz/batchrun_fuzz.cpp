@@ -10,7 +10,8 @@
 // The input: 9 bytes of settings, then the file.
 //   0: bit 0 JSON, bit 1 no header, bit 2 the read fails after N bytes, bit 3 a second input
 //   follows
-//      (the same bytes, read to their end), so that nothing is carried from one input to the next
+//      (the same bytes, read to their end), so that nothing is carried from one input to the next;
+//      bits 4 and 5 the fields written, one of kFieldLists
 //   1: the read buffer's size - 1     2 to 4: the sizes - 1 of the pieces that reads give, in turn
 //   5: whether the input would wait, one bit for each call in turn     6, 7: N, little-endian
 //   8: the output chunk's size, in steps of 16 bytes
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "batch_run.h"
@@ -31,6 +33,25 @@ namespace {
 // The built-in table's names, made once as a batch run makes them.
 const lookup::TRegionNames kBuiltInNames(lookup::BuiltInTable());
 
+// The field lists of --fields that a run may have: every field; the text among others; error and
+// reason, which need the whole line, before the text; no text.
+constexpr std::string_view kFieldLists[] = {
+    "text,valid,type,region_code,region,birth_date,birth_day,sex,checksum,upgraded,error,reason,"
+    "expected_check,region_at_birth,region_dated,region_now",
+    "valid,region_now,text,expected_check", "reason,sex,text,error", "error,birth_day"};
+
+// The writer of the plain way for the form and the list of kFieldLists.
+const cli::TRecordWriter& WriterOf(bool json, std::size_t list) {
+  static const auto make = [](bool json, std::size_t list) {
+    return std::make_unique<cli::TRecordWriter>(kBuiltInNames, json,
+                                                cli::ReadFieldList(kFieldLists[list]).fields);
+  };
+  static const std::unique_ptr<cli::TRecordWriter> writers[2][4] = {
+      {make(false, 0), make(false, 1), make(false, 2), make(false, 3)},
+      {make(true, 0), make(true, 1), make(true, 2), make(true, 3)}};
+  return *writers[json][list];
+}
+
 using fuzz::Expect;
 
 constexpr std::size_t kSettingsSize = 9;
@@ -40,6 +61,7 @@ struct TSettings {
   bool header = true;
   bool fails = false;
   bool twice = false;
+  std::size_t fieldList = 0;  // in kFieldLists
   std::size_t readSize = 1;
   std::size_t pieces[3] = {1, 1, 1};
   std::uint8_t waits = 0;
@@ -56,6 +78,7 @@ TSettings SettingsOf(std::string_view bytes) {
   settings.header = !(byte(0) & 2);
   settings.fails = byte(0) & 4;
   settings.twice = byte(0) & 8;
+  settings.fieldList = byte(0) >> 4 & 3;
   settings.readSize = byte(1) + 1;
   for (std::size_t i = 0; i < 3; ++i) settings.pieces[i] = byte(2 + i) + 1;
   settings.waits = static_cast<std::uint8_t>(byte(5));
@@ -116,7 +139,7 @@ std::string Message(std::string_view text) {
 
 // Adds the record of line, judged whole, and the message of a line that is no text.
 void AddRecord(TExpected& expected, std::string_view line, const std::string& name,
-               std::size_t lineNumber, bool json, bool cutShort) {
+               std::size_t lineNumber, const TSettings& settings, bool cutShort) {
   lookup::TLineRecord record;
   lookup::JudgeLine(line, kBuiltInNames, record);
   if (!record.error.empty()) {
@@ -125,11 +148,7 @@ void AddRecord(TExpected& expected, std::string_view line, const std::string& na
   } else if (cutShort) {
     record.error = "cut short by a read error";
   }
-  if (json) {
-    cli::AppendJsonRecord(expected.out, record);
-  } else {
-    cli::AppendTsvRecord(expected.out, record);
-  }
+  WriterOf(settings.json, settings.fieldList).Append(expected.out, record);
 }
 
 // Adds what checking one input should give: all of bytes, or, when it fails, what comes before
@@ -140,13 +159,13 @@ void AddInput(TExpected& expected, std::string_view bytes, const std::string& na
   const std::string_view afterMark = read.substr(cli::ByteOrderMarkLength(read));
   std::size_t lineNumber = 0;
   const std::size_t used = cli::ForEachLine(afterMark, !fails, [&](std::string_view line) {
-    AddRecord(expected, line, name, ++lineNumber, settings.json, false);
+    AddRecord(expected, line, name, ++lineNumber, settings, false);
   });
   if (!fails) return;
   // A line that filled the read buffer has its record begun; the fault closes it.
   const std::string_view partial = afterMark.substr(used);
   if (partial.size() >= std::max(settings.readSize, lookup::kLongestPossibleNumber + 2)) {
-    AddRecord(expected, partial, name, ++lineNumber, settings.json, true);
+    AddRecord(expected, partial, name, ++lineNumber, settings, true);
   }
   expected.err += Message("cannot read " + name + ": " + std::strerror(EIO));
   expected.status = std::max(expected.status, cli::kExitUsageOrRead);
@@ -165,11 +184,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.header = settings.header;
   options.readSize = settings.readSize;
   options.outputChunk = settings.outputChunk;
+  options.fields = cli::ReadFieldList(kFieldLists[settings.fieldList]).fields;
   TStringSink out;
   TStringSink err;
   cli::TBatchRun run(options, lookup::BuiltInTable(), out, err);
   TExpected expected;
-  if (!settings.json && settings.header) expected.out += cli::TsvHeader();
+  if (!settings.json && settings.header) expected.out += cli::TsvHeader(options.fields);
 
   TPiecewiseInput first(file, settings, settings.fails);
   run.Check(first, "first.txt");

@@ -1,6 +1,8 @@
 #include "judge_line.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "utf8.h"
 
@@ -18,17 +20,25 @@ std::string_view ReasonOf(ascidnum::TIDNumFault fault) noexcept {
   }
 }
 
-// True when every byte of line is ASCII, so that each byte is one UTF-16 code unit.
+// True when every byte of line is ASCII, so that each byte is one UTF-16 code unit. The bytes are
+// or-ed together eight at a time, then one by one; a byte that is not ASCII sets its high bit.
 bool IsAscii(std::string_view line) noexcept {
-  unsigned char highBits = 0;
-  for (char byte : line) highBits |= static_cast<unsigned char>(byte);
-  return highBits < 0x80;
+  constexpr std::uint64_t kHighBitOfEachByte = 0x8080808080808080U;
+  std::uint64_t highBits = 0;
+  std::size_t at = 0;
+  for (; at + sizeof highBits <= line.size(); at += sizeof highBits) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, line.data() + at, sizeof eight);
+    highBits |= eight;
+  }
+  for (; at < line.size(); ++at) highBits |= static_cast<unsigned char>(line[at]);
+  return (highBits & kHighBitOfEachByte) == 0;
 }
 
 // Fills the fields of a valid number's record from its reading; number is the line, which is
 // ASCII as every valid number is.
 void FillValid(std::string_view number, const ascidnum::TIDNumReading& reading,
-               const TRegionNames& regionNames, TLineRecord& record) {
+               const TRegionNames& regionNames, TRegionLookups lookups, TLineRecord& record) {
   record.valid = true;
   ascidnum::TIDNumInfo& info = record.info;
   info.IDNumType = reading.type;
@@ -43,8 +53,9 @@ void FillValid(std::string_view number, const ascidnum::TIDNumReading& reading,
   record.birthMonth = reading.month;
   record.birthDayOfMonth = reading.day;
   const std::uint32_t code = ascidnum::DigitsValue(number.substr(0, 6));
-  record.region = regionNames.NameOf(code);
-  record.regionHistory = RegionHistoryOf(code, reading.year, reading.month);
+  if (lookups.tableName) record.region = regionNames.NameOf(code);
+  record.regionHistory =
+      lookups.history ? RegionHistoryOf(code, reading.year, reading.month) : TRegionHistory{};
 }
 
 // Copies two decimal digits of value (0 to 99) to out.
@@ -55,7 +66,8 @@ void PutTwoDigits(char* out, int value) noexcept {
 
 }  // namespace
 
-void JudgeLine(std::string_view line, const TRegionNames& regionNames, TLineRecord& record) {
+void JudgeLine(std::string_view line, const TRegionNames& regionNames, TLineRecord& record,
+               TRegionLookups lookups) {
   record.line = line;
   record.error.clear();
   record.valid = false;
@@ -76,7 +88,7 @@ void JudgeLine(std::string_view line, const TRegionNames& regionNames, TLineReco
     reading = ascidnum::ReadIDNum(record.text);
   }
   if (reading.fault == ascidnum::TIDNumFault::nfNone) {
-    FillValid(line, reading, regionNames, record);
+    FillValid(line, reading, regionNames, lookups, record);
     return;
   }
   record.info = ascidnum::TIDNumInfo{};

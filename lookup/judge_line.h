@@ -33,13 +33,22 @@ struct TLineRecord {
   char expectedCheck = 0;  // when the reason is "checksum": the check character that would be right
 };
 
+// Which lookups of a valid number's region code the judgment makes: a batch that writes neither
+// the table's name nor the history's needs neither.
+struct TRegionLookups {
+  bool tableName = true;  // TLineRecord::region
+  bool history = true;    // TLineRecord::regionHistory
+};
+
 // Judges one line into record, overwriting it but keeping its storage for the next line: reads
 // an ASCII line as it stands and decodes any other as UTF-8, and when it is text runs the parser
 // on it and looks the region code up in the table's names and, as at the birth month and now, in
 // the region history. After JudgeLine("110101194912310024", regionNames, record), record.valid ==
 // true. An invalid line gets the reason of the first test it fails, in this order: encoding (not
-// UTF-8), then the parser's own order: length, characters, date, checksum.
-void JudgeLine(std::string_view line, const TRegionNames& regionNames, TLineRecord& record);
+// UTF-8), then the parser's own order: length, characters, date, checksum. A lookup left out by
+// lookups leaves its member of the record empty.
+void JudgeLine(std::string_view line, const TRegionNames& regionNames, TLineRecord& record,
+               TRegionLookups lookups = {});
 
 // The reasons whose names the record of a long line needs as well.
 inline constexpr std::string_view kReasonEncoding = "encoding";

@@ -9,6 +9,9 @@
 namespace lookup {
 namespace {
 
+// The four-digit prefixes of six-digit codes: 0 to 9999.
+constexpr std::uint32_t kPrefixCount = 10000;
+
 // The code of a table line as RegionNameOf can match it with a six-digit code, or nothing:
 // its first six characters when they are digits and the line ends or has its TAB after them.
 std::optional<std::uint32_t> SixDigitCodeOf(std::u16string_view line) noexcept {
@@ -50,15 +53,29 @@ TRegionNames::TRegionNames(const TLineHolder& table) {
   std::sort(entries_.begin(), entries_.end(), [](const TEntry& a, const TEntry& b) {
     return std::tie(a.code, a.nameStart) < std::tie(b.code, b.nameStart);
   });
+  firstOfPrefix_.resize(kPrefixCount + 1);
+  std::size_t entry = 0;
+  for (std::uint32_t prefix = 0; prefix <= kPrefixCount; ++prefix) {
+    while (entry < entries_.size() && entries_[entry].code / 100 < prefix) ++entry;
+    firstOfPrefix_[prefix] = static_cast<std::uint32_t>(entry);
+  }
 }
 
 std::optional<TRegionName> TRegionNames::NameOf(std::uint32_t code) const noexcept {
+  const std::uint32_t prefix = code / 100;
+  if (prefix >= kPrefixCount) return std::nullopt;
+  const auto end = entries_.begin() + firstOfPrefix_[prefix + 1];
   const auto entry = std::lower_bound(
-      entries_.begin(), entries_.end(), code,
+      entries_.begin() + firstOfPrefix_[prefix], end, code,
       [](const TEntry& candidate, std::uint32_t wanted) { return candidate.code < wanted; });
-  if (entry == entries_.end() || entry->code != code) return std::nullopt;
-  return TRegionName{std::string_view(names_).substr(entry->nameStart, entry->nameLength),
-                     entry->plain};
+  if (entry == end || entry->code != code) return std::nullopt;
+  return NameAt(static_cast<std::size_t>(entry - entries_.begin()));
+}
+
+TRegionName TRegionNames::NameAt(std::size_t index) const noexcept {
+  const TEntry& entry = entries_[index];
+  return TRegionName{std::string_view(names_).substr(entry.nameStart, entry.nameLength),
+                     entry.plain, static_cast<std::uint32_t>(index)};
 }
 
 }  // namespace lookup

@@ -18,6 +18,7 @@ namespace lookup {
 struct TRegionName {
   std::string_view utf8;
   bool plain;
+  std::uint32_t index;  // its place among the names, from 0: TRegionNames::NameAt(index) is it
 };
 
 class TRegionNames {
@@ -31,6 +32,11 @@ class TRegionNames {
   // object.
   std::optional<TRegionName> NameOf(std::uint32_t code) const noexcept;
 
+  // How many names there are, and the name at index (below Count()), so that a writer can prepare
+  // each name once.
+  std::size_t Count() const noexcept { return entries_.size(); }
+  TRegionName NameAt(std::size_t index) const noexcept;
+
  private:
   struct TEntry {
     std::uint32_t code;
@@ -39,7 +45,10 @@ class TRegionNames {
     bool plain;
   };
   std::vector<TEntry> entries_;  // in ascending order of code
-  std::string names_;            // every name, one after the other
+  // Where the entries of each code prefix (the first four digits) begin, as in the region history:
+  // those of XXYY00 to XXYY99 are entries_[firstOfPrefix_[XXYY]] up to firstOfPrefix_[XXYY + 1].
+  std::vector<std::uint32_t> firstOfPrefix_;
+  std::string names_;  // every name, one after the other
 };
 
 }  // namespace lookup
