@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "VeskaroColumns.h"
 #include "number_mix.h"
 #include "utf8.h"
 #include "veskaro.h"
@@ -33,55 +34,20 @@ const TColumn& Mix() {
   return column;
 }
 
-// Arrays for every field of kLineCount rows.
-struct TArrays {
-  TArrays()
-      : bytes(6 * kLineCount),
-        integers(5 * kLineCount),
-        strings(3 * kLineCount),
-        upgraded(18 * kLineCount),
-        errorBytes(kLineCount),
-        expectedCheck(kLineCount) {}
-  veskaro_columns All() {
-    const std::size_t n = kLineCount;
-    return {bytes.data(),
-            bytes.data() + n,
-            integers.data(),
-            strings.data(),
-            integers.data() + n,
-            integers.data() + 2 * n,
-            integers.data() + 3 * n,
-            integers.data() + 4 * n,
-            bytes.data() + 2 * n,
-            bytes.data() + 3 * n,
-            upgraded.data(),
-            errorBytes.data(),
-            bytes.data() + 4 * n,
-            expectedCheck.data(),
-            strings.data() + n,
-            bytes.data() + 5 * n,
-            strings.data() + 2 * n};
-  }
-  // valid, region and birth_day: what a frame of three columns asks.
-  veskaro_columns Three() {
-    veskaro_columns columns{};
-    columns.valid = bytes.data();
-    columns.region = strings.data();
-    columns.birth_day = integers.data() + 4 * kLineCount;
-    return columns;
-  }
-  std::vector<std::uint8_t> bytes;
-  std::vector<std::int32_t> integers;
-  std::vector<veskaro_string> strings;
-  std::vector<char> upgraded;
-  std::vector<std::int64_t> errorBytes;
-  std::vector<char> expectedCheck;
-};
+// valid, region and birth_day of columns: what a frame of three columns asks.
+veskaro_columns ThreeOf(const veskaro_columns& all) {
+  veskaro_columns three{};
+  three.valid = all.valid;
+  three.region = all.region;
+  three.birth_day = all.birth_day;
+  return three;
+}
 
 void CheckColumn(benchmark::State& state, bool allFields) {
   const TColumn& mix = Mix();
-  TArrays arrays;
-  const veskaro_columns columns = allFields ? arrays.All() : arrays.Three();
+  testsupport::TColumns arrays(kLineCount);
+  const veskaro_columns all = arrays.Pointers();
+  const veskaro_columns columns = allFields ? all : ThreeOf(all);
   for (auto _ : state) {
     const veskaro_status status =
         veskaro_check_buffer(mix.data.data(), mix.offsets.data(), kLineCount, &columns);

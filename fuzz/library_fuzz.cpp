@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "VeskaroColumns.h"
 #include "fuzz_support.h"
 #include "veskaro.h"
 
@@ -89,43 +90,6 @@ bool RowIsRecord(const veskaro_columns& columns, std::size_t i, const veskaro_re
          same(columns.region_now[i], record.region_now);
 }
 
-// Arrays for count rows of every field.
-struct TArrays {
-  explicit TArrays(std::size_t count)
-      : bytes(6 * count),
-        integers(5 * count),
-        strings(3 * count),
-        upgraded(18 * count),
-        errorBytes(count),
-        expectedCheck(count) {}
-  veskaro_columns Columns() {
-    const std::size_t n = errorBytes.size();
-    return {bytes.data(),
-            bytes.data() + n,
-            integers.data(),
-            strings.data(),
-            integers.data() + n,
-            integers.data() + 2 * n,
-            integers.data() + 3 * n,
-            integers.data() + 4 * n,
-            bytes.data() + 2 * n,
-            bytes.data() + 3 * n,
-            upgraded.data(),
-            errorBytes.data(),
-            bytes.data() + 4 * n,
-            expectedCheck.data(),
-            strings.data() + n,
-            bytes.data() + 5 * n,
-            strings.data() + 2 * n};
-  }
-  std::vector<std::uint8_t> bytes;
-  std::vector<std::int32_t> integers;
-  std::vector<veskaro_string> strings;
-  std::vector<char> upgraded;
-  std::vector<std::int64_t> errorBytes;
-  std::vector<char> expectedCheck;
-};
-
 void CheckFieldList(std::string_view list) {
   veskaro_field_list fields;
   const veskaro_status status = veskaro_parse_fields(list.data(), list.size(), &fields);
@@ -163,10 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every other text of the buffer is the LF between two texts, which the column skips.
   const std::size_t count = texts.size();
   std::vector<std::int32_t> offsets32(offsets.begin(), offsets.end());
-  TArrays fromTexts(count), fromBuffer(2 * count), fromBuffer32(2 * count);
-  const veskaro_columns textsColumns = fromTexts.Columns();
-  const veskaro_columns bufferColumns = fromBuffer.Columns();
-  const veskaro_columns buffer32Columns = fromBuffer32.Columns();
+  testsupport::TColumns fromTexts(count), fromBuffer(2 * count), fromBuffer32(2 * count);
+  const veskaro_columns textsColumns = fromTexts.Pointers();
+  const veskaro_columns bufferColumns = fromBuffer.Pointers();
+  const veskaro_columns buffer32Columns = fromBuffer32.Pointers();
   const std::size_t bufferCount = 2 * count - 1;
   Expect(veskaro_check_texts(texts.data(), sizes.data(), count, &textsColumns) == VESKARO_OK &&
              veskaro_check_buffer(input.data(), offsets.data(), bufferCount, &bufferColumns) ==
