@@ -92,13 +92,19 @@ void TChecker::Check(std::string_view text, veskaro_record& record) {
     record.reason = VESKARO_REASON_LENGTH;
     return;
   }
-  lookup::JudgeLine(text, RegionNames(), line_);
+  lookup::JudgeLine(text, RegionNames(), line_, lookups_);
   if (line_.valid) {
     FillValid(line_, record);
   } else {
     record.reason = ReasonOf(line_.reason);
     record.expected_check = line_.expectedCheck;
   }
+}
+
+lookup::TRegionLookups LookupsFor(const veskaro_columns& columns) noexcept {
+  return {columns.region != nullptr, columns.region_at_birth != nullptr ||
+                                         columns.region_dated != nullptr ||
+                                         columns.region_now != nullptr};
 }
 
 void StoreRow(const veskaro_record& record, const veskaro_columns& columns,

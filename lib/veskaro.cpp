@@ -61,7 +61,7 @@ std::string ErrorText(std::int64_t errorByte) {
 template <class TTextAt>
 veskaro_status CheckColumn(std::size_t count, TTextAt&& textAt, const veskaro_columns& columns) {
   return Guarded([&] {
-    veskaro::TChecker checker;
+    veskaro::TChecker checker(veskaro::LookupsFor(columns));
     veskaro_record record;
     for (std::size_t i = 0; i < count; ++i) {
       checker.Check(textAt(i), record);

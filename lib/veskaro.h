@@ -228,11 +228,11 @@ VESKARO_API size_t veskaro_field_list_message(veskaro_status status, const char*
 /* ---- A column of numbers ---------------------------------------------------------------- */
 
 /* The answers for a column of count texts, one array per field, each of count elements and owned
- * by the caller. A NULL array is a field not asked for: nothing is written for it (each text is
- * judged whole all the same, so fewer fields save the caller's memory and conversions, not the
- * check's time). Element i holds what veskaro_record's member of the same name holds for text i;
- * enumerations as their values in one byte. The text field has no array: the caller has the
- * texts. */
+ * by the caller. A NULL array is a field not asked for: nothing is written for it, and the region
+ * lookups that only region, or only region_at_birth, region_dated and region_now need are not made
+ * without them (the rest of each text is judged whole all the same). Element i holds what
+ * veskaro_record's member of the same name holds for text i; enumerations as their values in one
+ * byte. The text field has no array: the caller has the texts. */
 typedef struct veskaro_columns {
   uint8_t* valid;
   uint8_t* type; /* veskaro_type values */
