@@ -156,7 +156,7 @@ icon_images=$(od -An -tu1 -w16 -j6 -N$((16 * icon_count)) -v "$installed/Veskaro
   fail "Veskaro.ico holds the images $icon_images, not 16 to 256 pixels with alpha"
 installed_bytes=$(du -sb "$installed" | cut -f1)
 echo "package_test: zip $(stat -c %s "$zip_file"), installer $(stat -c %s "$setup_file"), installed $installed_bytes bytes"
-# The size budgets of the README, in MB as Windows counts them when it shows a size: 1,048,576
+# The size budgets of docs/release.md, in MB as Windows counts them when it shows a size: 1,048,576
 # bytes.
 mb=1048576
 [ "$(stat -c %s "$zip_file")" -le $((11 * mb)) ] || fail "the zip is larger than 11 MB"
