@@ -219,7 +219,9 @@ TEST(Options, NoTwoRowsShareANameOrAnId) {
       if (&a == &b) continue;
       EXPECT_NE(a.name, b.name);
       EXPECT_NE(a.id, b.id) << a.name << " " << b.name;
-      if (!a.shortName.empty()) EXPECT_NE(a.shortName, b.shortName) << a.name << " " << b.name;
+      if (!a.shortName.empty()) {
+        EXPECT_NE(a.shortName, b.shortName) << a.name << " " << b.name;
+      }
     }
   }
 }
@@ -268,7 +270,9 @@ TEST(HelpText, EveryLineFitsAnEightyColumnTerminal) {
   for (const std::string& line : LinesOf(help)) {
     EXPECT_LE(line.size(), cli::kHelpWidth) << line;
     EXPECT_EQ(line.find_first_of("\t\r"), std::string::npos) << line;
-    if (!line.empty()) EXPECT_NE(line.back(), ' ') << line;
+    if (!line.empty()) {
+      EXPECT_NE(line.back(), ' ') << line;
+    }
   }
 }
 

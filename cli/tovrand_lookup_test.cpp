@@ -669,7 +669,7 @@ TEST(TovrandLookupBatch, MemoryDoesNotGrowWithTheLengthOfALine) {
         const std::size_t size = std::min(block.size(), lineLength - written);
         if (write(input[1], block.data(), size) != static_cast<ssize_t>(size)) return;
       }
-      (void)write(input[1], "\n", 1);
+      if (write(input[1], "\n", 1) != 1) return;
     });
     char buffer[1 << 16];
     pollfd ready{output[0], POLLIN, 0};
