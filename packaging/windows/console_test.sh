@@ -53,9 +53,23 @@ run_redirected() {
   echo "$status" >"$work/$name.status"
   (cd "$folder" && "$@" "${arguments[@]}" >"$work/$name.all" 2>&1 </dev/null) || true
 }
+# True when the Windows run of the case left what the Linux run left, in every stream.
+same_as_linux() {
+  local stream
+  for stream in out err all status; do
+    cmp -s "$work/linux.$stream" "$work/windows.$stream" || return 1
+  done
+}
 for case in "${redirected_cases[@]}"; do
   run_redirected linux "$case" "$native_lookup"
   run_redirected windows "$case" "$wine" ./tovrand-lookup.exe
+  # Under a loaded wine a start now and then ends with 1 and no output at all, before the program
+  # runs (seen once in some twenty runs of this test): such a run is said and run once more; a
+  # difference that comes again is the program's.
+  if ! same_as_linux && [ ! -s "$work/windows.out" ] && [ ! -s "$work/windows.err" ]; then
+    echo "console_test: note: tovrand-lookup $case: a run under wine left nothing, status $(cat "$work/windows.status"); running it again" >&2
+    run_redirected windows "$case" "$wine" ./tovrand-lookup.exe
+  fi
   for stream in out err all status; do
     cmp -s "$work/linux.$stream" "$work/windows.$stream" ||
       fail "tovrand-lookup $case: redirected $stream differs from the Linux tool's:
