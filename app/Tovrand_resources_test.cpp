@@ -30,19 +30,13 @@ TEST(TovrandResources, MainIconHasItsSixImages) {
 // This program's version resource, as the system reads it from the file.
 std::vector<char> OwnVersionInfo() {
   wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::vector<char> info(GetFileVersionInfoSizeW(self, nullptr));
-  if (info.empty() || !GetFileVersionInfoW(self, 0, DWORD(info.size()), info.data())) info.clear();
-  return info;
+  return testsupport::VersionInfoOf(
+      std::wstring(self, GetModuleFileNameW(nullptr, self, MAX_PATH)));
 }
 
 // The text VALUE of the version resource's string table; "(none)" when it has no such entry.
 std::wstring VersionText(std::vector<char>& info, const std::wstring& value) {
-  void* text = nullptr;
-  UINT length = 0;
-  const std::wstring path = L"\\StringFileInfo\\040904E4\\" + value;
-  if (!VerQueryValueW(info.data(), path.c_str(), &text, &length) || !text) return L"(none)";
-  return static_cast<const wchar_t*>(text);
+  return testsupport::VersionTextOf(info, L"040904E4", value);
 }
 
 // File and product version 1.0.0.0, English (United States) with Windows Latin-1, and no text
@@ -51,10 +45,8 @@ TEST(TovrandResources, VersionResourceIsOnePointZero) {
   std::vector<char> info = OwnVersionInfo();
   ASSERT_FALSE(info.empty());
 
-  VS_FIXEDFILEINFO* fixed = nullptr;
-  UINT length = 0;
-  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  ASSERT_EQ(length, sizeof *fixed);
+  const VS_FIXEDFILEINFO* fixed = testsupport::FixedVersionOf(info);
+  ASSERT_NE(fixed, nullptr);
   EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
   EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
   EXPECT_EQ(fixed->dwFileVersionLS, 0u);
@@ -62,12 +54,8 @@ TEST(TovrandResources, VersionResourceIsOnePointZero) {
   EXPECT_EQ(fixed->dwProductVersionLS, 0u);
   EXPECT_EQ(fixed->dwFileType, DWORD(VFT_APP));
 
-  WORD* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
-                             reinterpret_cast<void**>(&translation), &length));
-  ASSERT_EQ(length, 4u);
-  EXPECT_EQ(translation[0], 0x0409);
-  EXPECT_EQ(translation[1], 1252);
+  const std::pair<WORD, WORD> english = {0x0409, 1252};
+  EXPECT_EQ(testsupport::TranslationOf(info), english);
 
   EXPECT_EQ(VersionText(info, L"FileVersion"), L"1.0.0.0");
   EXPECT_EQ(VersionText(info, L"ProductVersion"), L"1.0.0.0");

@@ -61,22 +61,12 @@ TEST_F(TovrandLookupResources, IconHasTheImagesOfTheWindowProgramsIcon) {
 }
 
 // The version resource as the system reads it from the file.
-std::vector<char> VersionInfo() {
-  const std::wstring path = LookupPath();
-  std::vector<char> info(GetFileVersionInfoSizeW(path.c_str(), nullptr));
-  if (info.empty() || !GetFileVersionInfoW(path.c_str(), 0, DWORD(info.size()), info.data()))
-    info.clear();
-  return info;
-}
+std::vector<char> VersionInfo() { return testsupport::VersionInfoOf(LookupPath()); }
 
 // The text VALUE of the string table of English (United States) in Unicode; "(none)" when there
 // is no such entry.
 std::string VersionText(std::vector<char>& info, const std::wstring& value) {
-  void* text = nullptr;
-  UINT length = 0;
-  const std::wstring path = L"\\StringFileInfo\\040904B0\\" + value;
-  if (!VerQueryValueW(info.data(), path.c_str(), &text, &length) || !text) return "(none)";
-  return Utf8Of(static_cast<const wchar_t*>(text));
+  return Utf8Of(testsupport::VersionTextOf(info, L"040904B0", value));
 }
 
 // The version is the project's: 1.0.20130320 in the texts, and 1.0.2013.320 as the binary
@@ -89,10 +79,8 @@ TEST(TovrandLookupVersion, IsTheProjectsVersionWithTheProductAndItsMaker) {
   ASSERT_EQ(std::sscanf(TOVRAND_VERSION, "%u.%u.%u", &major, &minor, &date), 3);
   const DWORD versionMs = major << 16 | minor;
   const DWORD versionLs = date / 10000 << 16 | date % 10000;
-  VS_FIXEDFILEINFO* fixed = nullptr;
-  UINT length = 0;
-  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  ASSERT_EQ(length, sizeof *fixed);
+  const VS_FIXEDFILEINFO* fixed = testsupport::FixedVersionOf(info);
+  ASSERT_NE(fixed, nullptr);
   EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
   EXPECT_EQ(fixed->dwFileVersionMS, versionMs);
   EXPECT_EQ(fixed->dwFileVersionLS, versionLs);
@@ -100,12 +88,8 @@ TEST(TovrandLookupVersion, IsTheProjectsVersionWithTheProductAndItsMaker) {
   EXPECT_EQ(fixed->dwProductVersionLS, versionLs);
   EXPECT_EQ(fixed->dwFileType, DWORD(VFT_APP));
 
-  WORD* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
-                             reinterpret_cast<void**>(&translation), &length));
-  ASSERT_EQ(length, 4u);
-  EXPECT_EQ(translation[0], 0x0409);
-  EXPECT_EQ(translation[1], 1200);
+  const std::pair<WORD, WORD> englishInUnicode = {0x0409, 1200};
+  EXPECT_EQ(testsupport::TranslationOf(info), englishInUnicode);
 
   EXPECT_EQ(VersionText(info, L"FileVersion"), TOVRAND_VERSION);
   EXPECT_EQ(VersionText(info, L"ProductVersion"), TOVRAND_VERSION);

@@ -8,11 +8,10 @@ import subprocess
 
 import pandas as pd
 
-# The options that make read_csv keep every cell as the tool wrote it: no number parsed from
+# The options that make read_csv keep every cell as it stands: no number parsed from
 # 110105194912310021, no missing value made of an empty cell or of "NULL", no quote taken from a
 # text that holds one, no blank line dropped.
-READ_OPTIONS = dict(
-    sep="\t",
+AS_WRITTEN = dict(
     dtype=str,
     keep_default_na=False,
     na_filter=False,
@@ -21,21 +20,13 @@ READ_OPTIONS = dict(
     encoding="utf-8",
 )
 
+# The options that make read_csv read the tool's TSV back as the tool wrote it.
+READ_OPTIONS = dict(sep="\t", **AS_WRITTEN)
 
 # The options that make read_csv (pandas' or Dask's) read a file of numbers, one a line, as the
 # batch reads it: each line whole as one str, blank lines and "NULL" included. The unit separator
 # stands in for a column separator that numbers do not hold.
-LINE_OPTIONS = dict(
-    header=None,
-    names=["id"],
-    sep="\x1f",
-    dtype=str,
-    keep_default_na=False,
-    na_filter=False,
-    skip_blank_lines=False,
-    quoting=csv.QUOTE_NONE,
-    encoding="utf-8",
-)
+LINE_OPTIONS = dict(header=None, names=["id"], sep="\x1f", **AS_WRITTEN)
 
 
 def batch_input(texts):

@@ -1,5 +1,5 @@
-// Windows resources read back by tests: the bytes of a resource, and the images an icon group
-// lists. For Windows-only tests.
+// Windows resources read back by tests: the bytes of a resource, the images an icon group lists,
+// and the parts of a version resource. For Windows-only tests.
 #pragma once
 
 #ifndef UNICODE
@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -57,6 +58,48 @@ inline TIconGroup IconGroupOf(HMODULE module, const wchar_t* name) {
       icon.badImageIds.push_back(entry->id);
   }
   return icon;
+}
+
+// The version resource of the file at path as the system reads it; empty when it has none.
+inline std::vector<char> VersionInfoOf(const std::wstring& path) {
+  std::vector<char> info(GetFileVersionInfoSizeW(path.c_str(), nullptr));
+  if (info.empty() || !GetFileVersionInfoW(path.c_str(), 0, DWORD(info.size()), info.data()))
+    info.clear();
+  return info;
+}
+
+// The fixed part of a version resource (the binary versions and the file type); nullptr when it
+// has none of the right size.
+inline const VS_FIXEDFILEINFO* FixedVersionOf(std::vector<char>& info) {
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) ||
+      length != sizeof *fixed)
+    return nullptr;
+  return fixed;
+}
+
+// The one language and code page that a version resource lists, as {0x0409, 1200}; {0, 0} when
+// it lists not exactly one.
+inline std::pair<WORD, WORD> TranslationOf(std::vector<char>& info) {
+  WORD* translation = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
+                      reinterpret_cast<void**>(&translation), &length) ||
+      length != 4)
+    return {0, 0};
+  return {translation[0], translation[1]};
+}
+
+// The text value of the string table block (language and code page as hex, L"040904B0") of a
+// version resource; L"(none)" when it has no such entry.
+inline std::wstring VersionTextOf(std::vector<char>& info, const std::wstring& block,
+                                  const std::wstring& value) {
+  void* text = nullptr;
+  UINT length = 0;
+  const std::wstring path = L"\\StringFileInfo\\" + block + L"\\" + value;
+  if (!VerQueryValueW(info.data(), path.c_str(), &text, &length) || !text) return L"(none)";
+  return static_cast<const wchar_t*>(text);
 }
 
 }  // namespace testsupport
