@@ -52,8 +52,12 @@ constexpr std::size_t kHistoryRowFirstEnd =
     offsetof(veskaro_history_row, last_is_current) + sizeof(std::uint8_t);
 constexpr std::size_t kHistoryRowEnd = kHistoryRowFirstEnd;
 constexpr std::size_t kRequestFirstEnd =
-    offsetof(veskaro_generate_request, region_digits) + sizeof(std::uint8_t);
+    offsetof(veskaro_generate_request, seed) + sizeof(std::uint64_t);
 constexpr std::size_t kRequestEnd = kRequestFirstEnd;
+// The structs the library reads end without padding: a member of a later header is never hidden
+// in it, and what lies past the end is a later member.
+static_assert(kColumnsEnd == sizeof(veskaro_columns) &&
+              kRequestEnd == sizeof(veskaro_generate_request));
 
 // Whether a caller's size member may be that of its struct, whose first release ended at firstEnd:
 // no struct will be as big as 64 KiB, so that a size left unset is refused rather than written to.

@@ -351,10 +351,11 @@ typedef struct veskaro_generate_request {
   int32_t born_from; /* the births, inclusive, as days since 1899-12-30 (veskaro_day_of_date) */
   int32_t born_to;
   veskaro_sex sex;       /* VESKARO_SEX_MISSING for either */
-  uint64_t seed;         /* the same request gives the same numbers */
   uint8_t region_digits; /* how many leading digits of region a code shares: 6 (or 0) for the
                             code itself, 4 or 2 for the counties of a prefecture or a province
                             (region 110000 with 2: every county code 11xxxx) */
+  uint64_t seed;         /* the same request gives the same numbers; last, so that the struct
+                            ends without padding, in which a later member could hide */
 } veskaro_generate_request;
 
 /* Writes count valid 18-character numbers, 18 bytes each with nothing between, into numbers
