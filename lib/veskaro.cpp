@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ascidnum.h"
 #include "checker.h"
@@ -32,6 +34,61 @@ veskaro_status Guarded(TWork&& work) noexcept {
   } catch (...) {
     return VESKARO_ERROR_INTERNAL;
   }
+}
+
+// Where the last member of each struct ends: in the first release, which a caller's size must
+// reach, and in this library, past which a caller's struct holds only members of a later header.
+// A member appended to a struct moves its second end, never its first.
+constexpr std::size_t kRecordFirstEnd =
+    offsetof(veskaro_record, region_now) + sizeof(veskaro_string);
+constexpr std::size_t kRecordEnd = kRecordFirstEnd;
+constexpr std::size_t kColumnsFirstEnd =
+    offsetof(veskaro_columns, region_now) + sizeof(veskaro_string*);
+constexpr std::size_t kColumnsEnd = kColumnsFirstEnd;
+// The field list's array holds every field; the first release had 16.
+constexpr std::size_t kFieldListFirstEnd =
+    offsetof(veskaro_field_list, fields) + 16 * sizeof(veskaro_field);
+constexpr std::size_t kHistoryRowFirstEnd =
+    offsetof(veskaro_history_row, last_is_current) + sizeof(std::uint8_t);
+constexpr std::size_t kHistoryRowEnd = kHistoryRowFirstEnd;
+constexpr std::size_t kRequestFirstEnd =
+    offsetof(veskaro_generate_request, seed) + sizeof(std::uint64_t);
+constexpr std::size_t kRequestEnd = kRequestFirstEnd;
+// The structs the library reads end without padding: a member of a later header is never hidden
+// in it, and what lies past the end is a later member.
+static_assert(kColumnsEnd == sizeof(veskaro_columns) &&
+              kRequestEnd == sizeof(veskaro_generate_request));
+
+// Whether a caller's size member may be that of its struct, whose first release ended at firstEnd:
+// no struct will be as big as 64 KiB, so that a size left unset is refused rather than written to.
+constexpr bool SizeIsSound(std::size_t size, std::size_t firstEnd) noexcept {
+  return size >= firstEnd && size <= 0x10000;
+}
+
+// Copies what the caller's struct given holds, size bytes of which this library knows end, into
+// own, whose other members are 0. False when given holds a member past end that is not 0, which
+// this library cannot honour.
+template <class TStruct>
+bool ReadGrown(const TStruct& given, std::size_t size, std::size_t end, TStruct& own) noexcept {
+  own = TStruct{};
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(&given);
+  std::memcpy(&own, bytes, std::min(size, end));
+  own.size = sizeof own;
+  return size <= end ||
+         std::all_of(bytes + end, bytes + size, [](unsigned char byte) { return byte == 0; });
+}
+
+// Writes own, whose members end at end, into the size bytes at out for a caller built with
+// another header: the members out's struct has, 0 for those this library lacks. Leaves out's
+// first keep bytes alone (its size member).
+void WriteGrown(const void* own, std::size_t end, void* out, std::size_t size,
+                std::size_t keep) noexcept {
+  const std::size_t written = std::min(size, end);
+  if (written > keep) {
+    std::memcpy(static_cast<char*>(out) + keep, static_cast<const char*>(own) + keep,
+                written - keep);
+  }
+  if (size > written) std::memset(static_cast<char*>(out) + written, 0, size - written);
 }
 
 // Writes text into out as snprintf does: at most outSize - 1 bytes and a NUL, nothing when
@@ -61,7 +118,10 @@ std::string ErrorText(std::int64_t errorByte) {
 
 // Checks the count texts that textAt(i) gives into columns, with one checker for them all.
 template <class TTextAt>
-veskaro_status CheckColumn(std::size_t count, TTextAt&& textAt, const veskaro_columns& columns) {
+veskaro_status CheckColumn(std::size_t count, TTextAt&& textAt, const veskaro_columns& given) {
+  if (!SizeIsSound(given.size, kColumnsFirstEnd)) return VESKARO_ERROR_BAD_SIZE;
+  veskaro_columns columns;
+  if (!ReadGrown(given, given.size, kColumnsEnd, columns)) return VESKARO_ERROR_UNKNOWN_FIELD;
   return Guarded([&] {
     veskaro::TChecker checker(veskaro::LookupsFor(columns));
     veskaro_record record;
@@ -109,6 +169,7 @@ const char* veskaro_status_message(veskaro_status status) {
     case VESKARO_ERROR_BAD_REQUEST: return "no number meets the request";
     case VESKARO_ERROR_OUT_OF_MEMORY: return "out of memory";
     case VESKARO_ERROR_INTERNAL: return "an internal fault of libveskaro";
+    case VESKARO_ERROR_BAD_SIZE: return "a struct's size is less than its first release's";
   }
   return "unknown status";
 }
@@ -137,15 +198,22 @@ const char* veskaro_field_name(veskaro_field field) {
 
 veskaro_status veskaro_check(const char* text, size_t size, veskaro_record* record) {
   if (record == nullptr || (text == nullptr && size != 0)) return VESKARO_ERROR_NULL_POINTER;
+  if (!SizeIsSound(record->size, kRecordFirstEnd)) return VESKARO_ERROR_BAD_SIZE;
   return Guarded([&] {
-    veskaro::TChecker().Check(std::string_view(text, size), *record);
-    WriteText(ErrorText(record->error_byte), record->error, sizeof record->error);
+    veskaro_record own{};
+    veskaro::TChecker().Check(std::string_view(text, size), own);
+    WriteText(ErrorText(own.error_byte), own.error, sizeof own.error);
+    WriteGrown(&own, kRecordEnd, record, record->size, sizeof record->size);
     return VESKARO_OK;
   });
 }
 
 veskaro_status veskaro_format_birth_date(const veskaro_record* record, char out[11]) {
   if (record == nullptr || out == nullptr) return VESKARO_ERROR_NULL_POINTER;
+  if (!SizeIsSound(record->size, kRecordFirstEnd)) {
+    out[0] = '\0';
+    return VESKARO_ERROR_BAD_SIZE;
+  }
   if (!record->valid ||
       !ascidnum::IsValidDate(record->birth_year, record->birth_month, record->birth_day_of_month)) {
     out[0] = '\0';
@@ -191,12 +259,26 @@ size_t veskaro_error_message(int64_t error_byte, char* out, size_t out_size) {
 
 veskaro_status veskaro_parse_fields(const char* list, size_t size, veskaro_field_list* fields) {
   if (fields == nullptr || (list == nullptr && size != 0)) return VESKARO_ERROR_NULL_POINTER;
-  return Guarded([&] { return veskaro::ParseFieldList(std::string_view(list, size), *fields); });
+  if (!SizeIsSound(fields->size, kFieldListFirstEnd)) return VESKARO_ERROR_BAD_SIZE;
+  veskaro_field_list own{};
+  veskaro_status status =
+      Guarded([&] { return veskaro::ParseFieldList(std::string_view(list, size), own); });
+  // The caller's array holds as many fields as its size leaves room for after the members before.
+  const std::size_t room =
+      (fields->size - offsetof(veskaro_field_list, fields)) / sizeof own.fields[0];
+  if (status == VESKARO_OK && own.count > room) status = VESKARO_ERROR_TOO_SMALL;
+  fields->count = own.count;
+  fields->bad_offset = own.bad_offset;
+  fields->bad_size = own.bad_size;
+  std::copy_n(own.fields, std::min(own.count, room), fields->fields);
+  return status;
 }
 
 size_t veskaro_field_list_message(veskaro_status status, const char* list, size_t size,
                                   const veskaro_field_list* fields, char* out, size_t out_size) {
-  if (fields == nullptr || (list == nullptr && size != 0)) return WriteText({}, out, out_size);
+  if (fields == nullptr || (list == nullptr && size != 0) ||
+      !SizeIsSound(fields->size, kFieldListFirstEnd))
+    return WriteText({}, out, out_size);
   try {
     return WriteText(veskaro::FieldListMessage(status, std::string_view(list, size), *fields), out,
                      out_size);
@@ -205,12 +287,20 @@ size_t veskaro_field_list_message(veskaro_status status, const char* list, size_
   }
 }
 
-veskaro_status veskaro_history(int32_t code, veskaro_history_row* rows, size_t capacity,
-                               size_t* count) {
+veskaro_status veskaro_history(int32_t code, veskaro_history_row* rows, size_t row_size,
+                               size_t capacity, size_t* count) {
   if (count == nullptr || (rows == nullptr && capacity != 0)) return VESKARO_ERROR_NULL_POINTER;
   if (code < 0 || code > 999999) return VESKARO_ERROR_BAD_ARGUMENT;
+  if (capacity != 0 && !SizeIsSound(row_size, kHistoryRowFirstEnd)) return VESKARO_ERROR_BAD_SIZE;
   return Guarded([&] {
-    *count = veskaro::HistoryRows(static_cast<std::uint32_t>(code), rows, capacity);
+    const auto codeNumber = static_cast<std::uint32_t>(code);
+    std::vector<veskaro_history_row> own(
+        std::min(veskaro::HistoryRows(codeNumber, nullptr, 0), capacity));
+    *count = veskaro::HistoryRows(codeNumber, own.data(), own.size());
+    for (std::size_t i = 0; i < own.size(); ++i) {
+      WriteGrown(&own[i], kHistoryRowEnd, reinterpret_cast<char*>(rows) + i * row_size, row_size,
+                 0);
+    }
     return *count > capacity ? VESKARO_ERROR_TOO_SMALL : VESKARO_OK;
   });
 }
@@ -219,8 +309,14 @@ veskaro_status veskaro_generate(const veskaro_generate_request* request, char* n
                                 size_t count, char* error, size_t error_size) {
   WriteText({}, error, error_size);
   if (request == nullptr || (numbers == nullptr && count != 0)) return VESKARO_ERROR_NULL_POINTER;
+  if (!SizeIsSound(request->size, kRequestFirstEnd)) return VESKARO_ERROR_BAD_SIZE;
+  veskaro_generate_request own;
+  if (!ReadGrown(*request, request->size, kRequestEnd, own)) {
+    WriteText("the request has a member this library does not know", error, error_size);
+    return VESKARO_ERROR_BAD_REQUEST;
+  }
   return Guarded([&] {
-    const std::string problem = veskaro::GenerateNumbers(*request, numbers, count);
+    const std::string problem = veskaro::GenerateNumbers(own, numbers, count);
     WriteText(problem, error, error_size);
     return problem.empty() ? VESKARO_OK : VESKARO_ERROR_BAD_REQUEST;
   });
@@ -232,5 +328,7 @@ int32_t veskaro_day_of_date(int32_t year, int32_t month, int32_t day) {
 }
 
 const char* veskaro_version(void) { return VESKARO_LIBRARY_VERSION; }
+
+uint64_t veskaro_version_number(void) { return VESKARO_VERSION_NUMBER; }
 
 }  // extern "C"
