@@ -32,10 +32,12 @@ TGuardResult AcquireInstanceGuard(const char* title) {
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -223,30 +225,54 @@ long AbstractSocketOwner(const std::string& name) {
   return owner;
 }
 
-// True when a socket name bound already, whose socket is of the user OWNERID (-1: not known), is
-// held by a copy of the user USERID. A name that another user holds says nothing of this user's
-// copies: it is passed over, so nobody else can keep the program from starting.
+// True when a socket name bound already, whose socket is of the user OWNERID, is held by a copy
+// of the user USERID. A name that another user holds says nothing of this user's copies: it is
+// passed over, so nobody else can keep the program from starting.
 bool IsNameOfARunningCopy(long ownerId, unsigned long userId) {
-  return ownerId < 0 || static_cast<unsigned long>(ownerId) == userId;
+  return static_cast<unsigned long>(ownerId) == userId;
 }
 
+// How a taken name whose owner cannot be read is tried again: at least kLeastTries times in all,
+// and on until kRetryWindow has passed since the first, kRetryPause apart. A running copy's
+// socket stays and is read at once; only a socket gone before the kernel was asked (bound and
+// closed by a passer-by, perhaps another user's process doing so on purpose) or a kernel without
+// socket diagnostics leaves the owner unknown.
+constexpr int kLeastTries = 5;
+constexpr auto kRetryWindow = std::chrono::milliseconds(5);
+constexpr auto kRetryPause = std::chrono::microseconds(200);
+
 // Takes the abstract socket name NAME: binds a socket of this process at it, which stays open in
-// HELD. The kernel frees the name when the socket closes, as it does when the process ends.
+// HELD. The kernel frees the name when the socket closes, as it does when the process ends. A
+// name taken by a socket whose owner cannot be read is tried again (kLeastTries, kRetryWindow);
+// when it stays so, it counts as a running copy's.
 TKeyResult TakeSocketName(const std::string& name, THeldKeys& held) {
   sockaddr_un address;
   const socklen_t addressLength = AbstractAddress(name, address);
   if (addressLength == 0) return TKeyResult::krFailed;
   const int bound = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (bound < 0) return TKeyResult::krFailed;
-  if (bind(bound, reinterpret_cast<const sockaddr*>(&address), addressLength) == 0) {
-    held.sockets.push_back(bound);
-    return TKeyResult::krHeld;
+  const auto giveUpAfter = std::chrono::steady_clock::now() + kRetryWindow;
+  TKeyResult result = TKeyResult::krTaken;
+  for (int tries = 1;; ++tries) {
+    if (bind(bound, reinterpret_cast<const sockaddr*>(&address), addressLength) == 0) {
+      held.sockets.push_back(bound);
+      return TKeyResult::krHeld;
+    }
+    if (errno != EADDRINUSE) {
+      result = TKeyResult::krFailed;
+      break;
+    }
+    const long ownerId = AbstractSocketOwner(name);
+    if (ownerId >= 0) {
+      result =
+          IsNameOfARunningCopy(ownerId, geteuid()) ? TKeyResult::krTaken : TKeyResult::krPassedOver;
+      break;
+    }
+    if (tries >= kLeastTries && std::chrono::steady_clock::now() >= giveUpAfter) break;
+    std::this_thread::sleep_for(kRetryPause);
   }
-  const int error = errno;
   close(bound);
-  if (error != EADDRINUSE) return TKeyResult::krFailed;
-  return IsNameOfARunningCopy(AbstractSocketOwner(name), geteuid()) ? TKeyResult::krTaken
-                                                                    : TKeyResult::krPassedOver;
+  return result;
 }
 
 }  // namespace

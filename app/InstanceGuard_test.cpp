@@ -130,11 +130,17 @@ TEST(InstanceGuard, NamesCarryTitleUserAndKey) {
   EXPECT_EQ(UserRuntimeFolder(1000), "/run/user/1000");
 }
 
-// A child process that binds a socket at the abstract name NAME as user USERID and holds it until
-// it is killed; ended with the object.
+// How a NameHolder holds its name.
+enum class THolding {
+  steadily,  // bound once, until the holder is killed
+  flapping,  // bound and closed again and again, as fast as it goes
+};
+
+// A child process that binds a socket at the abstract name NAME as user USERID, as HOLDING says,
+// until it is killed; ended with the object.
 class NameHolder {
  public:
-  NameHolder(const std::string& name, uid_t userId) {
+  NameHolder(const std::string& name, uid_t userId, THolding holding = THolding::steadily) {
     int ready[2];
     if (pipe(ready) != 0) return;
     pid_ = fork();
@@ -144,11 +150,18 @@ class NameHolder {
       address.sun_family = AF_UNIX;
       name.copy(address.sun_path + 1, sizeof address.sun_path - 1);
       const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-      const bool held = setresuid(userId, userId, userId) == 0 &&
-                        bind(socket(AF_UNIX, SOCK_STREAM, 0),
-                             reinterpret_cast<const sockaddr*>(&address), length) == 0;
+      const auto bindOnce = [&] {
+        const int socketOfName = socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound =
+            bind(socketOfName, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+        if (holding == THolding::flapping) close(socketOfName);
+        return bound;
+      };
+      const bool held = setresuid(userId, userId, userId) == 0 && bindOnce();
       const char answer = held ? 'y' : 'n';
       if (write(ready[1], &answer, 1) != 1 || !held) _exit(1);
+      if (holding == THolding::flapping)
+        for (;;) bindOnce();
       pause();
       _exit(0);
     }
@@ -200,6 +213,20 @@ TEST(InstanceGuard, NameHeldByAnotherUserIsPassedOver) {
   const NameHolder squatter(name, 65534);
   ASSERT_TRUE(squatter.held());
   EXPECT_EQ(GuardInAChild(title, inSession), TGuardResult::grHeld);
+}
+
+// Another user's process that binds the name and closes it again in a tight loop leaves a taken
+// name whose owner is often gone by the time the guard asks the kernel: that is no running copy,
+// and no start may be refused for it.
+TEST(InstanceGuard, NameFlappingUnderAnotherUserRefusesNoStart) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to bind a socket as another user";
+  const std::string title = "VeskaroTest" + std::to_string(getpid());
+  const TGuardEnvironment inSession = {"s1", "", ""};
+  const NameHolder squatter(GuardSocketName(title, geteuid(), "session-s1"), 65534,
+                            THolding::flapping);
+  ASSERT_TRUE(squatter.held());
+  for (int start = 0; start < 100; ++start)
+    ASSERT_EQ(GuardInAChild(title, inSession), TGuardResult::grHeld) << "start " << start;
 }
 
 // What the guard holds is the process's own: a program it starts (the web browser, when a link is
