@@ -803,10 +803,13 @@ TEST(TovrandLookupHistory, ACodeThatIsNoneIsSaidAndNothingIsPrinted) {
 
 TEST(TovrandLookupText, MessagesEscapeTheControlCharactersOfNamesAndCodes) {
   // ESC sequences that would clear the screen or set the title, LF and CR that would split or
-  // overwrite the line, TAB, DEL, a C1 control and a byte that is no UTF-8: each as in a TSV cell.
-  // Chinese and a backslash stay as they are, so that a name or a Windows path reads as typed.
-  const std::string name = "坏\x1B[2J\t\n\x7F\xC2\x9B\r\\\xFF.txt";
-  const std::string shown = "坏\\x1B[2J\\t\\n\\x7F\\xC2\\x9B\\r\\\\xFF.txt";
+  // overwrite the line, TAB, DEL, a C1 control and a byte that is no UTF-8: each as in a TSV cell;
+  // a right-to-left override and a zero-width space that would make the name read otherwise, byte
+  // by byte as a C1 control. Chinese and a backslash stay as they are, so that a name or a Windows
+  // path reads as typed.
+  const std::string name = "坏\x1B[2J\t\n\x7F\xC2\x9B\r\\\xFF\u200Btxt\u202E.exe";
+  const std::string shown =
+      "坏\\x1B[2J\\t\\n\\x7F\\xC2\\x9B\\r\\\\xFF\\xE2\\x80\\x8Btxt\\xE2\\x80\\xAE.exe";
   const TTempFile badLine(name, "1\xFF\n");
   const std::string folder = TempPath("");
   struct Case {

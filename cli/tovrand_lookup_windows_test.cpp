@@ -112,6 +112,14 @@ TEST(TovrandLookupOnWindows, RedirectedStreamsHoldTheLinuxBytes) {
   }
 }
 
+// TEXT in UTF-8.
+std::string Utf8Of(const std::wstring& text) {
+  std::string bytes(text.size() * 3, '\0');
+  bytes.resize(WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), bytes.data(),
+                                   int(bytes.size()), nullptr, nullptr));
+  return bytes;
+}
+
 // A folder of files with Chinese names, each holding the line that is its content; removed with
 // the object.
 class TFolderOfFiles {
@@ -148,30 +156,31 @@ class TFolderOfFiles {
 // the files it matches, in the order of their upper-case names whatever the folder lists first,
 // and one that matches nothing is a file that is not there, as an unmatched pattern is on Linux.
 TEST(TovrandLookupOnWindows, FilePatternsAreExpanded) {
-  const TFolderOfFiles folder({{L"\x8EAB\x4EFD2.txt", "2\n"},
-                               {L"\x8EAB\x4EFDb.txt", "b\n"},
-                               {L"\x8EAB\x4EFD1.txt", "1\n"},
-                               {L"\x8EAB\x4EFDA.txt", "A\n"},
-                               {L"\x8EAB\x4EFD 10.txt", "10\n"},
+  // The names' first part; in UTF-8 "\xE8\xBA\xAB\xE4\xBB\xBD".
+  const std::wstring card = L"\x8EAB\x4EFD";
+  const TFolderOfFiles folder({{card + L"2.txt", "2\n"},
+                               {card + L"b.txt", "b\n"},
+                               {card + L"1.txt", "1\n"},
+                               {card + L"A.txt", "A\n"},
+                               {card + L" 10.txt", "10\n"},
                                {L"\x5176\x4ED6.txt", "other\n"}});
   const std::wstring in = L"\"" + folder.path() + L"\\";
-  const std::string inBytes = "\xE9\x80\x9A\xE9\x85\x8D-" + std::to_string(GetCurrentProcessId());
   const struct {
     std::wstring files;
     DWORD status;
     std::string out, err;
   } cases[] = {
-      {in + L"\x8EAB\x4EFD*.txt\"", 0, "10\n1\n2\nA\nb\n", ""},
-      {in + L"\x8EAB\x4EFD?.txt\" " + in + L"*\x4ED6.txt\"", 0, "1\n2\nA\nb\nother\n", ""},
-      {in + L"\x8EAB\x4EFD1.txt\" " + in + L"\x8EAB\x4EFD*.csv\"", 2, "1\n",
-       "tovrand-lookup: cannot open " + inBytes +
+      {in + card + L"*.txt\"", 0, "10\n1\n2\nA\nb\n", ""},
+      {in + card + L"?.txt\" " + in + L"*\x4ED6.txt\"", 0, "1\n2\nA\nb\nother\n", ""},
+      {in + card + L"1.txt\" " + in + card + L"*.csv\"", 2, "1\n",
+       "tovrand-lookup: cannot open " + Utf8Of(folder.path()) +
            "\\\xE8\xBA\xAB\xE4\xBB\xBD*.csv: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     const TRun run = RunLookup(L"--batch --no-header --fields text " + c.files);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out, c.out) << run.err;
-    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, c.err);
   }
 }
 
