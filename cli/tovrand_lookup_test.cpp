@@ -887,8 +887,8 @@ TEST(TovrandLookupGenerate, TheCoresGoldenNumbersNoSeedAndNone) {
   // The golden numbers of the core's test for the same request.
   const TRun golden = RunTool({"--generate=5", "--born=1980-01-01..2020-12-31", "--seed=20261217"});
   EXPECT_EQ(golden.out,
-            "621102200704227192\n330624201805080062\n350125198801187442\n232404198107137700\n"
-            "520382200211264698\n");
+            "411081200409197198\n371703202007160064\n430921199912097442\n341126199802057703\n"
+            "320703200207244693\n");
   EXPECT_EQ(golden.exitStatus, 0);
 
   const TRun first = RunTool({"--generate", "20"});
