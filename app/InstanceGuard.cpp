@@ -127,7 +127,8 @@ long ProcessUser(long process) {
   while (std::getline(status, line)) {
     if (line.rfind("Uid:", 0) != 0) continue;
     std::istringstream ids(line.substr(4));
-    long real = -1, effective = -1;
+    long real = -1;
+    long effective = -1;
     return ids >> real >> effective ? effective : -1;
   }
   return -1;
