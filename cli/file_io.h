@@ -56,7 +56,7 @@ bool HasWildcards(std::u16string_view path);
 // The paths of the files and folders whose names the last part of PATTERN matches, as Windows
 // programs expand a FILE argument: the folder part as written, then each name but "." and "..",
 // in the order of NTFS folders (by their upper-case code units, whatever the file system lists).
-// Empty when nothing matches.
+// Empty when PATTERN is none (HasWildcards) or nothing matches.
 std::vector<std::u16string> MatchingPaths(const std::u16string& pattern);
 #endif
 

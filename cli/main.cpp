@@ -102,9 +102,7 @@ std::vector<TArgument> BatchInputs(const std::vector<TArgument>& files) {
 #ifdef _WIN32
   std::vector<TArgument> inputs;
   for (const TArgument& file : files) {
-    const std::vector<std::u16string> paths = cli::HasWildcards(file.text)
-                                                  ? cli::MatchingPaths(file.text)
-                                                  : std::vector<std::u16string>{};
+    const std::vector<std::u16string> paths = cli::MatchingPaths(file.text);
     if (paths.empty()) inputs.push_back(file);
     for (const std::u16string& path : paths) inputs.push_back(ArgumentOf(path));
   }

@@ -21,6 +21,7 @@ bool ComesFirst(const std::u16string& left, const std::u16string& right) {
 
 std::vector<std::u16string> MatchingPaths(const std::u16string& pattern) {
   std::vector<std::u16string> names;
+  if (!HasWildcards(pattern)) return names;
   WIN32_FIND_DATAW found;
   const HANDLE search =
       FindFirstFileExW(reinterpret_cast<const wchar_t*>(pattern.c_str()), FindExInfoBasic, &found,
