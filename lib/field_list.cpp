@@ -42,7 +42,7 @@ std::string QuotedName(std::string_view name) {
 
 }  // namespace
 
-std::string_view FieldName(veskaro_field field) noexcept {
+std::string_view FieldName(TRaw<veskaro_field> field) noexcept {
   const auto index = static_cast<std::size_t>(field);
   return index < VESKARO_FIELD_COUNT ? kFieldNames[index] : std::string_view();
 }
@@ -71,7 +71,7 @@ veskaro_status ParseFieldList(std::string_view list, veskaro_field_list& fields)
   return VESKARO_OK;
 }
 
-std::string FieldListMessage(veskaro_status status, std::string_view list,
+std::string FieldListMessage(TRaw<veskaro_status> status, std::string_view list,
                              const veskaro_field_list& fields) {
   const std::string_view name =
       fields.bad_offset <= list.size() ? list.substr(fields.bad_offset, fields.bad_size) : "";
@@ -83,7 +83,7 @@ std::string FieldListMessage(veskaro_status status, std::string_view list,
     case VESKARO_ERROR_EMPTY_FIELD:
       message = list.empty() ? "no field given" : "empty field name in the list";
       break;
-    default: message = veskaro_status_message(status); break;
+    default: message = StatusMessage(status); break;
   }
   message += ": the fields are ";
   for (std::size_t i = 0; i < VESKARO_FIELD_COUNT; ++i) {

@@ -4,13 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "raw_value.h"
 #include "veskaro.h"
 
 namespace veskaro {
 
 // The column name of field, in the batch's words; empty for a value out of range.
 // FieldName(VESKARO_FIELD_REGION_CODE) == "region_code".
-std::string_view FieldName(veskaro_field field) noexcept;
+std::string_view FieldName(TRaw<veskaro_field> field) noexcept;
 
 // Reads the comma-separated names of list into fields, in their order. Returns VESKARO_OK, or the
 // fault of the first name that is unknown, repeated or empty, with fields.bad_offset and
@@ -18,8 +19,9 @@ std::string_view FieldName(veskaro_field field) noexcept;
 veskaro_status ParseFieldList(std::string_view list, veskaro_field_list& fields) noexcept;
 
 // The message for a list that ParseFieldList refused with status, e.g. "unknown field 'age': the
-// fields are text, valid, ...". The name at fault is quoted when it is short and printable UTF-8.
-std::string FieldListMessage(veskaro_status status, std::string_view list,
+// fields are text, valid, ...". The name at fault is quoted when it is short and printable UTF-8;
+// a status that is none of veskaro_status's values is an "unknown status".
+std::string FieldListMessage(TRaw<veskaro_status> status, std::string_view list,
                              const veskaro_field_list& fields);
 
 }  // namespace veskaro

@@ -2,24 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
-#include <type_traits>
 
+#include "raw_value.h"
 #include "test_numbers.h"
 
 namespace veskaro {
 namespace {
-
-// The integer that a caller stored in the enumeration MEMBER. A C caller may store any value of
-// the enumeration's integer type there, which C++ must not load as the enumeration itself, so it
-// is read as that integer and checked before use. RawValue(request.sex) == 4 for a sex of 4.
-template <class TEnum>
-std::underlying_type_t<TEnum> RawValue(const TEnum& member) noexcept {
-  std::underlying_type_t<TEnum> raw;
-  std::memcpy(&raw, &member, sizeof raw);
-  return raw;
-}
 
 // The core's request for request, or nothing for a region or sex that the core has no value for.
 std::optional<lookup::TTestNumberRequest> CoreRequest(const veskaro_generate_request& request) {

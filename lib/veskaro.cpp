@@ -17,6 +17,7 @@
 #include "history_lookup.h"
 #include "history_rows.h"
 #include "judge_line.h"
+#include "raw_value.h"
 
 namespace {
 
@@ -45,10 +46,11 @@ std::size_t WriteText(std::string_view text, char* out, std::size_t outSize) noe
 }
 
 // The name of value in names, a table of the names of an enumeration's values from 1 on; NULL for
-// 0 (the missing value) and for values past the table.
-template <std::size_t N>
-const char* NameIn(const char* const (&names)[N], int value) noexcept {
-  return value >= 1 && static_cast<std::size_t>(value) <= N ? names[value - 1] : nullptr;
+// 0 (the missing value) and for values past the table, whatever integer the caller stored.
+template <std::size_t N, class TEnum>
+const char* NameIn(const char* const (&names)[N], const TEnum& value) noexcept {
+  const auto raw = veskaro::RawValue(value);
+  return raw >= 1 && static_cast<std::size_t>(raw) <= N ? names[raw - 1] : nullptr;
 }
 
 // The text of error_byte's error: "invalid UTF-8 at byte 3", or "" for 0.
@@ -92,9 +94,9 @@ veskaro_status CheckBuffer(const char* data, const TOffset* offsets, std::size_t
 
 }  // namespace
 
-extern "C" {
+namespace veskaro {
 
-const char* veskaro_status_message(veskaro_status status) {
+const char* StatusMessage(TRaw<veskaro_status> status) noexcept {
   switch (status) {
     case VESKARO_OK: return "success";
     case VESKARO_ERROR_NULL_POINTER: return "a pointer the call needs is NULL";
@@ -109,6 +111,14 @@ const char* veskaro_status_message(veskaro_status status) {
     case VESKARO_ERROR_INTERNAL: return "an internal fault of libveskaro";
   }
   return "unknown status";
+}
+
+}  // namespace veskaro
+
+extern "C" {
+
+const char* veskaro_status_message(veskaro_status status) {
+  return veskaro::StatusMessage(veskaro::RawValue(status));
 }
 
 const char* veskaro_type_name(veskaro_type type) {
@@ -138,7 +148,7 @@ const char* veskaro_dated_name(veskaro_dated dated) {
 
 const char* veskaro_field_name(veskaro_field field) {
   // The names are string literals, NUL-terminated.
-  const std::string_view name = veskaro::FieldName(field);
+  const std::string_view name = veskaro::FieldName(veskaro::RawValue(field));
   return name.empty() ? nullptr : name.data();
 }
 
@@ -205,8 +215,9 @@ size_t veskaro_field_list_message(veskaro_status status, const char* list, size_
                                   const veskaro_field_list* fields, char* out, size_t out_size) {
   if (fields == nullptr || (list == nullptr && size != 0)) return WriteText({}, out, out_size);
   try {
-    return WriteText(veskaro::FieldListMessage(status, std::string_view(list, size), *fields), out,
-                     out_size);
+    return WriteText(
+        veskaro::FieldListMessage(veskaro::RawValue(status), std::string_view(list, size), *fields),
+        out, out_size);
   } catch (...) {
     return WriteText({}, out, out_size);
   }

@@ -178,6 +178,7 @@ static void TestMisuse(void) {
   const int badSexes[] = {3, 4, -1, 0x7FFFFFFF};
   size_t i;
   memset(&columns, 0, sizeof columns);
+  memset(&fields, 0, sizeof fields);
   columns.valid = valid;
   memset(&request, 0, sizeof request);
 
@@ -218,6 +219,16 @@ static void TestMisuse(void) {
            VESKARO_ERROR_BAD_REQUEST);
     EXPECT(numbers[0] == 'n' && error[0] != '\0');
   }
+  EXPECT(veskaro_type_name((veskaro_type)3) == NULL && veskaro_sex_name((veskaro_sex)9) == NULL);
+  EXPECT(veskaro_checksum_name((veskaro_checksum)-1) == NULL);
+  EXPECT(veskaro_reason_name((veskaro_reason)6) == NULL);
+  EXPECT(veskaro_dated_name((veskaro_dated)-3) == NULL);
+  EXPECT(veskaro_field_name((veskaro_field)VESKARO_FIELD_COUNT) == NULL);
+  EXPECT(veskaro_field_name((veskaro_field)-1) == NULL);
+  EXPECT(NameIs(veskaro_status_message((veskaro_status)77), "unknown status"));
+  EXPECT(NameIs(veskaro_status_message((veskaro_status)-1), "unknown status"));
+  EXPECT(veskaro_field_list_message((veskaro_status)77, "a", 1, &fields, error, sizeof error) > 0);
+  EXPECT(strncmp(error, "unknown status: the fields are text, ", 37) == 0);
   EXPECT(veskaro_error_message(3, NULL, 0) == strlen("invalid UTF-8 at byte 3"));
   EXPECT(veskaro_day_of_date(2000, 2, 29) == 36585);
   EXPECT(veskaro_day_of_date(1900, 2, 29) == VESKARO_MISSING_INT);
