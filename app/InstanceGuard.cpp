@@ -28,14 +28,19 @@ TGuardResult AcquireInstanceGuard(const char* title) {
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace {
 
@@ -68,6 +73,13 @@ std::string EnvironmentValue(const char* name) {
   return value ? value : "";
 }
 
+// True when a key taken already, by a socket or an X client of the user OWNERID, is held by a
+// copy of the user USERID. A key that another user holds says nothing of this user's copies: it
+// is passed over, so nobody else can keep the program from starting.
+bool IsKeyOfARunningCopy(long ownerId, unsigned long userId) {
+  return static_cast<unsigned long>(ownerId) == userId;
+}
+
 // The atom named NAME on CONNECTION's server, made when missing; XCB_NONE when the server does
 // not answer.
 xcb_atom_t InternAtom(xcb_connection_t* connection, const std::string& name) {
@@ -86,6 +98,64 @@ xcb_window_t SelectionOwner(xcb_connection_t* connection, xcb_atom_t selection) 
   const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
   std::free(reply);
   return owner;
+}
+
+// The process of the client of CONNECTION's server that owns RESOURCE (a window, say), as the
+// server's X Resource extension knows it; -1 when it does not: a client over TCP, a server
+// without the extension or older than its version 1.2, a resource gone meanwhile.
+long ClientProcess(xcb_connection_t* connection, uint32_t resource) {
+  const xcb_res_client_id_spec_t spec = {resource, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+  xcb_res_query_client_ids_reply_t* reply = xcb_res_query_client_ids_reply(
+      connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr);
+  long process = -1;
+  if (reply) {
+    for (auto id = xcb_res_query_client_ids_ids_iterator(reply); id.rem > 0;
+         xcb_res_client_id_value_next(&id)) {
+      if ((id.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
+          xcb_res_client_id_value_value_length(id.data) == 1)
+        process = long(*xcb_res_client_id_value_value(id.data));
+    }
+  }
+  std::free(reply);
+  return process;
+}
+
+// The effective user of the process PROCESS, as /proc tells it; -1 when it cannot be read.
+long ProcessUser(long process) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Uid:", 0) != 0) continue;
+    std::istringstream ids(line.substr(4));
+    long real = -1;
+    long effective = -1;
+    return ids >> real >> effective ? effective : -1;
+  }
+  return -1;
+}
+
+// True when CONNECTION's server has the X Resource extension at version 1.2 or later, which
+// tells the process of a local client.
+bool HasClientProcesses(xcb_connection_t* connection) {
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_res_id);
+  if (!extension || !extension->present) return false;
+  xcb_res_query_version_reply_t* version =
+      xcb_res_query_version_reply(connection, xcb_res_query_version(connection, 1, 2), nullptr);
+  const bool hasThem = version && (version->server_major > 1 ||
+                                   (version->server_major == 1 && version->server_minor >= 2));
+  std::free(version);
+  return hasThem;
+}
+
+// The user of the process whose client owns the window OWNER on CONNECTION's server, where the
+// server tells the process (HasClientProcesses) and sees this process as it is here: the server
+// names OWNWINDOW's client, this process's own, by this process's number, so the two share one
+// view of the processes (no other process namespace lies between). -1 when it cannot tell.
+long WindowOwnerUser(xcb_connection_t* connection, xcb_window_t owner, xcb_window_t ownWindow) {
+  if (!HasClientProcesses(connection) || ClientProcess(connection, ownWindow) != long(getpid()))
+    return -1;
+  const long process = ClientProcess(connection, owner);
+  return process > 0 ? ProcessUser(process) : -1;
 }
 
 // Makes a window of CONNECTION that is never shown, to own the selection; XCB_NONE when the
@@ -120,18 +190,23 @@ TKeyResult TakeDisplaySelection(const std::string& display, const std::string& s
     return TKeyResult::krFailed;
   }
   xcb_grab_server(connection);
-  const bool wasFree = SelectionOwner(connection, atom) == XCB_NONE;
-  if (wasFree) xcb_set_selection_owner(connection, window, atom, XCB_CURRENT_TIME);
-  const bool isOurs = wasFree && SelectionOwner(connection, atom) == window;
+  const xcb_window_t owner = SelectionOwner(connection, atom);
+  if (owner == XCB_NONE) xcb_set_selection_owner(connection, window, atom, XCB_CURRENT_TIME);
+  const bool isOurs = owner == XCB_NONE && SelectionOwner(connection, atom) == window;
   xcb_ungrab_server(connection);
   xcb_flush(connection);
   if (isOurs) {
     held.display = connection;
     return TKeyResult::krHeld;
   }
+  // Any client may own any selection: one of another user's process says nothing of this user's
+  // copies, and is passed over where the server tells whose it is.
+  const long ownerUser = owner == XCB_NONE ? -1 : WindowOwnerUser(connection, owner, window);
   const bool serverAnswered = !xcb_connection_has_error(connection);
   xcb_disconnect(connection);
-  return serverAnswered ? TKeyResult::krTaken : TKeyResult::krPassedOver;
+  if (!serverAnswered) return TKeyResult::krPassedOver;
+  return ownerUser < 0 || IsKeyOfARunningCopy(ownerUser, geteuid()) ? TKeyResult::krTaken
+                                                                    : TKeyResult::krPassedOver;
 }
 
 // The address of the abstract socket name NAME in ADDRESS: a NUL, then NAME, with no NUL at the
@@ -223,30 +298,47 @@ long AbstractSocketOwner(const std::string& name) {
   return owner;
 }
 
-// True when a socket name bound already, whose socket is of the user OWNERID (-1: not known), is
-// held by a copy of the user USERID. A name that another user holds says nothing of this user's
-// copies: it is passed over, so nobody else can keep the program from starting.
-bool IsNameOfARunningCopy(long ownerId, unsigned long userId) {
-  return ownerId < 0 || static_cast<unsigned long>(ownerId) == userId;
-}
+// How a taken name whose owner cannot be read is tried again: at least kLeastTries times in all,
+// and on until kRetryWindow has passed since the first, kRetryPause apart. A running copy's
+// socket stays and is read at once; only a socket gone before the kernel was asked (bound and
+// closed by a passer-by, perhaps another user's process doing so on purpose) or a kernel without
+// socket diagnostics leaves the owner unknown.
+constexpr int kLeastTries = 5;
+constexpr auto kRetryWindow = std::chrono::milliseconds(5);
+constexpr auto kRetryPause = std::chrono::microseconds(200);
 
 // Takes the abstract socket name NAME: binds a socket of this process at it, which stays open in
-// HELD. The kernel frees the name when the socket closes, as it does when the process ends.
+// HELD. The kernel frees the name when the socket closes, as it does when the process ends. A
+// name taken by a socket whose owner cannot be read is tried again (kLeastTries, kRetryWindow);
+// when it stays so, it counts as a running copy's.
 TKeyResult TakeSocketName(const std::string& name, THeldKeys& held) {
   sockaddr_un address;
   const socklen_t addressLength = AbstractAddress(name, address);
   if (addressLength == 0) return TKeyResult::krFailed;
   const int bound = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (bound < 0) return TKeyResult::krFailed;
-  if (bind(bound, reinterpret_cast<const sockaddr*>(&address), addressLength) == 0) {
-    held.sockets.push_back(bound);
-    return TKeyResult::krHeld;
+  const auto giveUpAfter = std::chrono::steady_clock::now() + kRetryWindow;
+  TKeyResult result = TKeyResult::krTaken;
+  for (int tries = 1;; ++tries) {
+    if (bind(bound, reinterpret_cast<const sockaddr*>(&address), addressLength) == 0) {
+      held.sockets.push_back(bound);
+      return TKeyResult::krHeld;
+    }
+    if (errno != EADDRINUSE) {
+      result = TKeyResult::krFailed;
+      break;
+    }
+    const long ownerId = AbstractSocketOwner(name);
+    if (ownerId >= 0) {
+      result =
+          IsKeyOfARunningCopy(ownerId, geteuid()) ? TKeyResult::krTaken : TKeyResult::krPassedOver;
+      break;
+    }
+    if (tries >= kLeastTries && std::chrono::steady_clock::now() >= giveUpAfter) break;
+    std::this_thread::sleep_for(kRetryPause);
   }
-  const int error = errno;
   close(bound);
-  if (error != EADDRINUSE) return TKeyResult::krFailed;
-  return IsNameOfARunningCopy(AbstractSocketOwner(name), geteuid()) ? TKeyResult::krTaken
-                                                                    : TKeyResult::krPassedOver;
+  return result;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -130,11 +131,17 @@ TEST(InstanceGuard, NamesCarryTitleUserAndKey) {
   EXPECT_EQ(UserRuntimeFolder(1000), "/run/user/1000");
 }
 
-// A child process that binds a socket at the abstract name NAME as user USERID and holds it until
-// it is killed; ended with the object.
+// How a NameHolder holds its name.
+enum class THolding {
+  steadily,  // bound once, until the holder is killed
+  flapping,  // bound and closed again and again, as fast as it goes
+};
+
+// A child process that binds a socket at the abstract name NAME as user USERID, as HOLDING says,
+// until it is killed; ended with the object.
 class NameHolder {
  public:
-  NameHolder(const std::string& name, uid_t userId) {
+  NameHolder(const std::string& name, uid_t userId, THolding holding = THolding::steadily) {
     int ready[2];
     if (pipe(ready) != 0) return;
     pid_ = fork();
@@ -144,11 +151,18 @@ class NameHolder {
       address.sun_family = AF_UNIX;
       name.copy(address.sun_path + 1, sizeof address.sun_path - 1);
       const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-      const bool held = setresuid(userId, userId, userId) == 0 &&
-                        bind(socket(AF_UNIX, SOCK_STREAM, 0),
-                             reinterpret_cast<const sockaddr*>(&address), length) == 0;
+      const auto bindOnce = [&] {
+        const int socketOfName = socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound =
+            bind(socketOfName, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+        if (holding == THolding::flapping) close(socketOfName);
+        return bound;
+      };
+      const bool held = setresuid(userId, userId, userId) == 0 && bindOnce();
       const char answer = held ? 'y' : 'n';
       if (write(ready[1], &answer, 1) != 1 || !held) _exit(1);
+      if (holding == THolding::flapping)
+        for (;;) bindOnce();
       pause();
       _exit(0);
     }
@@ -200,6 +214,107 @@ TEST(InstanceGuard, NameHeldByAnotherUserIsPassedOver) {
   const NameHolder squatter(name, 65534);
   ASSERT_TRUE(squatter.held());
   EXPECT_EQ(GuardInAChild(title, inSession), TGuardResult::grHeld);
+}
+
+// Another user's process that binds the name and closes it again in a tight loop leaves a taken
+// name whose owner is often gone by the time the guard asks the kernel: that is no running copy,
+// and no start may be refused for it.
+TEST(InstanceGuard, NameFlappingUnderAnotherUserRefusesNoStart) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to bind a socket as another user";
+  const std::string title = "VeskaroTest" + std::to_string(getpid());
+  const TGuardEnvironment inSession = {"s1", "", ""};
+  const NameHolder squatter(GuardSocketName(title, geteuid(), "session-s1"), 65534,
+                            THolding::flapping);
+  ASSERT_TRUE(squatter.held());
+  for (int start = 0; start < 100; ++start)
+    ASSERT_EQ(GuardInAChild(title, inSession), TGuardResult::grHeld) << "start " << start;
+}
+
+// A child process that connects to the X server of DISPLAY as user USERID and owns the
+// selection SELECTION with a window of its own until it is killed; ended with the object.
+class SelectionHolder {
+ public:
+  SelectionHolder(const std::string& display, const std::string& selection, uid_t userId) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      const bool held = setresuid(userId, userId, userId) == 0 && Own(display, selection);
+      const char answer = held ? 'y' : 'n';
+      if (write(ready[1], &answer, 1) != 1 || !held) _exit(1);
+      pause();
+      _exit(0);
+    }
+    close(ready[1]);
+    char answer = 'n';
+    held_ = pid_ > 0 && read(ready[0], &answer, 1) == 1 && answer == 'y';
+    close(ready[0]);
+  }
+  ~SelectionHolder() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  SelectionHolder(const SelectionHolder&) = delete;
+  SelectionHolder& operator=(const SelectionHolder&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  // Owns SELECTION on DISPLAY's server over a connection left open: whether it does.
+  static bool Own(const std::string& display, const std::string& selection) {
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(connection)) return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(selection.size()), selection.c_str()),
+        nullptr);
+    if (!atom) return false;
+    xcb_set_selection_owner(connection, window, atom->atom, XCB_CURRENT_TIME);
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    const bool owns = owner && owner->owner == window;
+    std::free(owner);
+    std::free(atom);
+    return owns;
+  }
+
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+// On an X server that every local user may connect to, the selection of this user's copies may
+// be owned by another user's client. Where the server's X Resource extension tells the owner's
+// process, such a selection is passed over, while this user's own copy still keeps a second one
+// out; a server without the extension cannot tell, and the selection counts as a running copy.
+TEST(InstanceGuard, SelectionOfAnotherUsersClientIsPassedOverWhereTheServerTellsIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+  const std::string title = "VeskaroTest" + std::to_string(getpid());
+  const std::string selection = SelectionName(title, geteuid());
+  const struct {
+    std::vector<std::string> options;
+    TGuardResult besideAnotherUser;
+  } cases[] = {
+      {{}, TGuardResult::grHeld},
+      {{"-extension", "X-Resource"}, TGuardResult::grTakenByAnother},
+  };
+  for (const auto& c : cases) {
+    const TPrivateXServer server(TXServerAccess::xaTcpForAll, c.options);
+    if (server.display().empty()) GTEST_SKIP() << "needs Xvfb";
+    const TGuardEnvironment onDisplay = {"", "", server.display()};
+    {
+      const SelectionHolder ours(server.display(), selection, geteuid());
+      ASSERT_TRUE(ours.held());
+      EXPECT_EQ(GuardInAChild(title, onDisplay), TGuardResult::grTakenByAnother);
+    }
+    const SelectionHolder squatter(server.display(), selection, 65534);
+    ASSERT_TRUE(squatter.held());
+    EXPECT_EQ(GuardInAChild(title, onDisplay), c.besideAnotherUser) << c.options.size();
+  }
 }
 
 // What the guard holds is the process's own: a program it starts (the web browser, when a link is

@@ -25,11 +25,37 @@ bool IsC1Control(std::string_view sequence) noexcept {
          static_cast<unsigned char>(sequence[1]) <= 0x9F;
 }
 
+// True for the characters that show nothing or change the order or lines in which the text
+// around them shows, so that a name holding them reads otherwise than it is: the soft hyphen, the
+// bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), the
+// zero-width and invisible format characters (U+180E, U+200B to U+200D, U+2060 to U+2064,
+// U+206A to U+206F, U+FEFF, U+FFF9 to U+FFFB, the tags U+E0000 to U+E007F), and the line and
+// paragraph separators U+2028 and U+2029.
+bool IsHiddenFormatCharacter(char32_t c) noexcept {
+  constexpr struct {
+    char32_t first, last;
+  } kRanges[] = {{0x00AD, 0x00AD}, {0x061C, 0x061C},  {0x180E, 0x180E}, {0x200B, 0x200F},
+                 {0x2028, 0x202E}, {0x2060, 0x2064},  {0x2066, 0x206F}, {0xFEFF, 0xFEFF},
+                 {0xFFF9, 0xFFFB}, {0xE0000, 0xE007F}};
+  for (const auto& range : kRanges)
+    if (c >= range.first && c <= range.last) return true;
+  return false;
+}
+
+// True for the multi-byte sequences that a message escapes: C1 controls and hidden format
+// characters.
+bool IsEscapedInMessages(std::string_view sequence) noexcept {
+  return IsC1Control(sequence) ||
+         IsHiddenFormatCharacter(unicode::CodePointOf(sequence, sequence.size()));
+}
+
 // Copies bytes to out, but hands each piece that is not plain text to escape(out, piece,
-// wellFormed): a one-byte sequence that is not plain ASCII, a C1 control character, and each byte
-// that starts no UTF-8 sequence (as a one-byte piece with wellFormed false).
-template <class Escape>
-void AppendWithEscapes(std::string& out, std::string_view bytes, Escape escape) {
+// wellFormed): a one-byte sequence that is not plain ASCII, a multi-byte sequence for which
+// isEscaped(sequence) holds, and each byte that starts no UTF-8 sequence (as a one-byte piece with
+// wellFormed false).
+template <class IsEscaped, class Escape>
+void AppendWithEscapes(std::string& out, std::string_view bytes, IsEscaped isEscaped,
+                       Escape escape) {
   std::size_t copiedTo = 0;
   std::size_t at = 0;
   while (at < bytes.size()) {
@@ -40,7 +66,7 @@ void AppendWithEscapes(std::string& out, std::string_view bytes, Escape escape) 
     }
     const std::size_t length = byte < 0x80 ? 1 : unicode::Utf8SequenceLength(bytes.substr(at));
     const std::string_view piece = bytes.substr(at, length == 0 ? 1 : length);
-    if (length > 1 && !IsC1Control(piece)) {
+    if (length > 1 && !isEscaped(piece)) {
       at += length;
       continue;
     }
@@ -77,11 +103,8 @@ void EscapeForJson(std::string& out, std::string_view piece, bool wellFormed) {
 // The escape of AppendTsvCell for one piece that AppendWithEscapes hands it.
 void EscapeForTsv(std::string& out, std::string_view piece, bool wellFormed) {
   const unsigned char byte = static_cast<unsigned char>(piece[0]);
-  if (wellFormed && piece.size() == 2) {  // C1 control
-    AppendHexByte(out, "\\x", byte);
-    AppendHexByte(out, "\\x", static_cast<unsigned char>(piece[1]));
-  } else if (!wellFormed) {
-    AppendHexByte(out, "\\x", byte);
+  if (!wellFormed || piece.size() > 1) {  // a byte that is no text, or an escaped sequence
+    for (const char each : piece) AppendHexByte(out, "\\x", static_cast<unsigned char>(each));
   } else {
     switch (byte) {
       case '"': out += '"'; break;
@@ -112,15 +135,15 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
 }
 
 void AppendJsonStringPiece(std::string& out, std::string_view bytes) {
-  AppendWithEscapes(out, bytes, EscapeForJson);
+  AppendWithEscapes(out, bytes, IsC1Control, EscapeForJson);
 }
 
 void AppendTsvCell(std::string& out, std::string_view bytes) {
-  AppendWithEscapes(out, bytes, EscapeForTsv);
+  AppendWithEscapes(out, bytes, IsC1Control, EscapeForTsv);
 }
 
 void AppendMessageText(std::string& out, std::string_view bytes) {
-  AppendWithEscapes(out, bytes, EscapeForMessage);
+  AppendWithEscapes(out, bytes, IsEscapedInMessages, EscapeForMessage);
 }
 
 }  // namespace cli

@@ -26,9 +26,12 @@ void AppendTsvCell(std::string& out, std::string_view bytes);
 
 // Appends bytes for a message, as AppendTsvCell does but with a backslash as it stands, so that a
 // Windows path reads as typed: TAB, CR and LF become \t \r \n, every other control character
-// (C0, DEL, C1) and every byte that starts no UTF-8 sequence \xHH; other UTF-8 is copied. So a
-// name in a message can neither send the terminal a command nor split the message's line.
-// AppendMessageText(out, "a\x1B[2J\\b.txt") appends "a\\x1B[2J\\b.txt".
+// (C0, DEL, C1), each byte of a character that shows nothing or reorders the text around it (the
+// bidirectional controls, zero-width and other invisible format characters, the line and
+// paragraph separators) and every byte that starts no UTF-8 sequence \xHH; other UTF-8 is copied.
+// So a name in a message can neither send the terminal a command, nor split the message's line,
+// nor read otherwise than it is. AppendMessageText(out, "a\x1B[2J\\b.txt") appends
+// "a\\x1B[2J\\b.txt"; AppendMessageText(out, "\xE2\x80\xAEtxt") appends "\\xE2\\x80\\xAEtxt".
 void AppendMessageText(std::string& out, std::string_view bytes);
 
 }  // namespace cli

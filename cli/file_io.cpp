@@ -91,9 +91,21 @@ std::unique_ptr<TSink> StandardSink(int fd) {
   return std::make_unique<TFileSink>(fd);
 }
 
+bool HasWildcards(std::u16string_view path) {
+  const std::size_t folderEnd = path.find_last_of(u"\\/:");
+  const std::u16string_view name =
+      folderEnd == std::u16string_view::npos ? path : path.substr(folderEnd + 1);
+  return name.find_first_of(u"*?") != std::u16string_view::npos;
+}
+
 int OpenForReading(const std::string& bytes, const std::u16string& text) {
 #ifdef _WIN32
   (void)bytes;
+  // A pattern that matched nothing names no file, as a shell's unmatched pattern on Linux.
+  if (HasWildcards(text)) {
+    errno = ENOENT;
+    return -1;
+  }
   return _wopen(reinterpret_cast<const wchar_t*>(text.c_str()), _O_RDONLY | _O_BINARY);
 #else
   (void)text;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "line_reader.h"
 #include "output.h"
@@ -44,6 +46,19 @@ std::unique_ptr<TSink> StandardSink(int fd);
 // Opens the file for reading, named by its bytes on POSIX and by its text on Windows: its
 // descriptor, or -1 with errno set.
 int OpenForReading(const std::string& bytes, const std::u16string& text);
+
+// True when the last part of PATH (after its last '\\', '/' or ':') holds '*' or '?': a pattern
+// that Windows programs expand themselves, as no Windows file name holds either character.
+// HasWildcards(u"data\\身份*.txt") == true; HasWildcards(u"\\\\?\\C:\\a.txt") == false.
+bool HasWildcards(std::u16string_view path);
+
+#ifdef _WIN32
+// The paths of the files and folders whose names the last part of PATTERN matches, as Windows
+// programs expand a FILE argument: the folder part as written, then each name but "." and "..",
+// in the order of NTFS folders (by their upper-case code units, whatever the file system lists).
+// Empty when PATTERN is none (HasWildcards) or nothing matches.
+std::vector<std::u16string> MatchingPaths(const std::u16string& pattern);
+#endif
 
 // Closes a descriptor that OpenForReading gave.
 void CloseInput(int fd);

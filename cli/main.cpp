@@ -51,6 +51,19 @@ struct TArgument {
   std::string fault;    // why it is no text, as "not valid UTF-8 (byte 3)"; empty when it is text
 };
 
+#ifdef _WIN32
+// The argument whose text is TEXT, as Windows hands it over in UTF-16.
+TArgument ArgumentOf(std::u16string text) {
+  TArgument argument;
+  argument.bytes = unicode::EncodeUtf8(text);
+  const std::size_t errorAt = unicode::Utf16ErrorOffset(text);
+  if (errorAt != unicode::kDecodedWhole)
+    argument.fault = "not valid UTF-16 (code unit " + std::to_string(errorAt + 1) + ")";
+  argument.text = std::move(text);
+  return argument;
+}
+#endif
+
 // The program's arguments after its name. On Windows they come from the wide command line, so
 // that any text the user typed arrives whole, whatever the ANSI code page.
 std::vector<TArgument> CommandLineArguments(int argc, char** argv) {
@@ -60,15 +73,8 @@ std::vector<TArgument> CommandLineArguments(int argc, char** argv) {
   (void)argv;
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  for (int i = 1; wide != nullptr && i < count; ++i) {
-    TArgument argument;
-    argument.text.assign(reinterpret_cast<const char16_t*>(wide[i]));
-    argument.bytes = unicode::EncodeUtf8(argument.text);
-    const std::size_t errorAt = unicode::Utf16ErrorOffset(argument.text);
-    if (errorAt != unicode::kDecodedWhole)
-      argument.fault = "not valid UTF-16 (code unit " + std::to_string(errorAt + 1) + ")";
-    arguments.push_back(std::move(argument));
-  }
+  for (int i = 1; wide != nullptr && i < count; ++i)
+    arguments.push_back(ArgumentOf(reinterpret_cast<const char16_t*>(wide[i])));
   LocalFree(wide);
 #else
   for (int i = 1; i < argc; ++i) {
@@ -89,9 +95,26 @@ void WriteError(std::string_view lines) { cli::StandardSink(2)->Write(lines); }
 // Standard input stands for no FILE and for '-'.
 bool IsStandardInput(const TArgument& file) { return file.bytes == "-"; }
 
-int RunBatch(const std::vector<TArgument>& files, cli::TBatchOptions options) {
+// The inputs that FILES name. On Windows, where the shell leaves wildcards to the program, each
+// pattern stands for the paths it matches; one that matches nothing stays as it is, and opening
+// it then says that there is no such file. Elsewhere the shell has expanded them already.
+std::vector<TArgument> BatchInputs(const std::vector<TArgument>& files) {
+#ifdef _WIN32
+  std::vector<TArgument> inputs;
+  for (const TArgument& file : files) {
+    const std::vector<std::u16string> paths = cli::MatchingPaths(file.text);
+    if (paths.empty()) inputs.push_back(file);
+    for (const std::u16string& path : paths) inputs.push_back(ArgumentOf(path));
+  }
+#else
   std::vector<TArgument> inputs = files;
+#endif
   if (inputs.empty()) inputs.emplace_back().bytes = "-";
+  return inputs;
+}
+
+int RunBatch(const std::vector<TArgument>& files, cli::TBatchOptions options) {
+  const std::vector<TArgument> inputs = BatchInputs(files);
   // The display needs a total to say how far the run is, so by itself it comes for files only.
   bool allRegular = true;
   for (const TArgument& input : inputs) {

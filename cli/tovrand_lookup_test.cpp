@@ -807,10 +807,13 @@ TEST(TovrandLookupHistory, ACodeThatIsNoneIsSaidAndNothingIsPrinted) {
 
 TEST(TovrandLookupText, MessagesEscapeTheControlCharactersOfNamesAndCodes) {
   // ESC sequences that would clear the screen or set the title, LF and CR that would split or
-  // overwrite the line, TAB, DEL, a C1 control and a byte that is no UTF-8: each as in a TSV cell.
-  // Chinese and a backslash stay as they are, so that a name or a Windows path reads as typed.
-  const std::string name = "坏\x1B[2J\t\n\x7F\xC2\x9B\r\\\xFF.txt";
-  const std::string shown = "坏\\x1B[2J\\t\\n\\x7F\\xC2\\x9B\\r\\\\xFF.txt";
+  // overwrite the line, TAB, DEL, a C1 control and a byte that is no UTF-8: each as in a TSV cell;
+  // a right-to-left override and a zero-width space that would make the name read otherwise, byte
+  // by byte as a C1 control. Chinese and a backslash stay as they are, so that a name or a Windows
+  // path reads as typed.
+  const std::string name = "坏\x1B[2J\t\n\x7F\xC2\x9B\r\\\xFF\u200Btxt\u202E.exe";
+  const std::string shown =
+      "坏\\x1B[2J\\t\\n\\x7F\\xC2\\x9B\\r\\\\xFF\\xE2\\x80\\x8Btxt\\xE2\\x80\\xAE.exe";
   const TTempFile badLine(name, "1\xFF\n");
   const std::string folder = TempPath("");
   struct Case {
@@ -888,8 +891,8 @@ TEST(TovrandLookupGenerate, TheCoresGoldenNumbersNoSeedAndNone) {
   // The golden numbers of the core's test for the same request.
   const TRun golden = RunTool({"--generate=5", "--born=1980-01-01..2020-12-31", "--seed=20261217"});
   EXPECT_EQ(golden.out,
-            "621102200704227192\n330624201805080062\n350125198801187442\n232404198107137700\n"
-            "520382200211264698\n");
+            "411081200409197198\n371703202007160064\n430921199912097442\n341126199802057703\n"
+            "320703200207244693\n");
   EXPECT_EQ(golden.exitStatus, 0);
 
   const TRun first = RunTool({"--generate", "20"});

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,6 +108,78 @@ TEST(TovrandLookupOnWindows, RedirectedStreamsHoldTheLinuxBytes) {
     const TRun run = RunLookup(c.arguments);
     EXPECT_EQ(run.status, c.status) << c.err;
     EXPECT_EQ(run.out, c.out) << c.err;
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// TEXT in UTF-8.
+std::string Utf8Of(const std::wstring& text) {
+  std::string bytes(text.size() * 3, '\0');
+  bytes.resize(WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), bytes.data(),
+                                   int(bytes.size()), nullptr, nullptr));
+  return bytes;
+}
+
+// A folder of files with Chinese names, each holding the line that is its content; removed with
+// the object.
+class TFolderOfFiles {
+ public:
+  explicit TFolderOfFiles(const std::vector<std::pair<std::wstring, std::string>>& files) {
+    wchar_t temporary[MAX_PATH];
+    GetTempPathW(MAX_PATH, temporary);
+    path_ = std::wstring(temporary) + L"\x901A\x914D-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(path_.c_str(), nullptr);
+    for (const auto& [name, line] : files) {
+      names_.push_back(path_ + L"\\" + name);
+      HANDLE file = CreateFileW(names_.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+      DWORD written = 0;
+      WriteFile(file, line.data(), DWORD(line.size()), &written, nullptr);
+      CloseHandle(file);
+    }
+  }
+  ~TFolderOfFiles() {
+    for (const std::wstring& name : names_) DeleteFileW(name.c_str());
+    RemoveDirectoryW(path_.c_str());
+  }
+  TFolderOfFiles(const TFolderOfFiles&) = delete;
+  TFolderOfFiles& operator=(const TFolderOfFiles&) = delete;
+
+  const std::wstring& path() const { return path_; }
+
+ private:
+  std::wstring path_;
+  std::vector<std::wstring> names_;
+};
+
+// The program, not the shell, expands '*' and '?' in a FILE on Windows: each pattern stands for
+// the files it matches, in the order of their upper-case names whatever the folder lists first,
+// and one that matches nothing is a file that is not there, as an unmatched pattern is on Linux.
+TEST(TovrandLookupOnWindows, FilePatternsAreExpanded) {
+  // The names' first part; in UTF-8 "\xE8\xBA\xAB\xE4\xBB\xBD".
+  const std::wstring card = L"\x8EAB\x4EFD";
+  const TFolderOfFiles folder({{card + L"2.txt", "2\n"},
+                               {card + L"b.txt", "b\n"},
+                               {card + L"1.txt", "1\n"},
+                               {card + L"A.txt", "A\n"},
+                               {card + L" 10.txt", "10\n"},
+                               {L"\x5176\x4ED6.txt", "other\n"}});
+  const std::wstring in = L"\"" + folder.path() + L"\\";
+  const struct {
+    std::wstring files;
+    DWORD status;
+    std::string out, err;
+  } cases[] = {
+      {in + card + L"*.txt\"", 0, "10\n1\n2\nA\nb\n", ""},
+      {in + card + L"?.txt\" " + in + L"*\x4ED6.txt\"", 0, "1\n2\nA\nb\nother\n", ""},
+      {in + card + L"1.txt\" " + in + card + L"*.csv\"", 2, "1\n",
+       "tovrand-lookup: cannot open " + Utf8Of(folder.path()) +
+           "\\\xE8\xBA\xAB\xE4\xBB\xBD*.csv: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunLookup(L"--batch --no-header --fields text " + c.files);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out) << run.err;
     EXPECT_EQ(run.err, c.err);
   }
 }

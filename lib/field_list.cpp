@@ -23,7 +23,7 @@ veskaro_status StatusOf(TFault fault) noexcept {
 
 }  // namespace
 
-std::string_view FieldName(veskaro_field field) noexcept {
+std::string_view FieldName(TRaw<veskaro_field> field) noexcept {
   const auto index = static_cast<std::size_t>(field);
   return index < lookup::kFieldCount ? lookup::kFieldTable[index].name : std::string_view();
 }
@@ -39,7 +39,7 @@ veskaro_status ParseFieldList(std::string_view list, veskaro_field_list& fields)
   return StatusOf(reading.fault);
 }
 
-std::string FieldListMessage(veskaro_status status, std::string_view list,
+std::string FieldListMessage(TRaw<veskaro_status> status, std::string_view list,
                              const veskaro_field_list& fields) {
   lookup::TFieldListReading reading;
   reading.badOffset = fields.bad_offset;
@@ -49,7 +49,7 @@ std::string FieldListMessage(veskaro_status status, std::string_view list,
     case VESKARO_ERROR_UNKNOWN_FIELD: reading.fault = TFault::unknown; break;
     case VESKARO_ERROR_REPEATED_FIELD: reading.fault = TFault::repeated; break;
     case VESKARO_ERROR_EMPTY_FIELD: reading.fault = TFault::empty; break;
-    default: return veskaro_status_message(status) + lookup::FieldNamesSentence();
+    default: return StatusMessage(status) + lookup::FieldNamesSentence();
   }
   return lookup::FieldListMessage(list, reading);
 }

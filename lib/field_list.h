@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "raw_value.h"
 #include "veskaro.h"
 
 namespace veskaro {
 
 // The column name of field, in the batch's words; empty for a value out of range.
 // FieldName(VESKARO_FIELD_REGION_CODE) == "region_code".
-std::string_view FieldName(veskaro_field field) noexcept;
+std::string_view FieldName(TRaw<veskaro_field> field) noexcept;
 
 // Reads the comma-separated names of list into fields, in their order, as lookup::ReadFieldList
 // does. Returns VESKARO_OK, or the fault of the first name that is unknown, repeated or empty,
@@ -21,7 +22,7 @@ veskaro_status ParseFieldList(std::string_view list, veskaro_field_list& fields)
 
 // The message for a list that ParseFieldList refused with status, as lookup::FieldListMessage
 // words it: "unknown field 'age': the fields are text, valid, ...".
-std::string FieldListMessage(veskaro_status status, std::string_view list,
+std::string FieldListMessage(TRaw<veskaro_status> status, std::string_view list,
                              const veskaro_field_list& fields);
 
 }  // namespace veskaro

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "number_generator.h"
+#include "raw_value.h"
 
 namespace veskaro {
 namespace {
@@ -16,7 +17,7 @@ std::optional<lookup::TTestNumberRequest> CoreRequest(const veskaro_generate_req
   if (request.region >= 0) core.region = static_cast<std::uint32_t>(request.region);
   core.bornFrom = request.born_from;
   core.bornTo = request.born_to;
-  switch (request.sex) {
+  switch (RawValue(request.sex)) {
     case VESKARO_SEX_MISSING: break;
     case VESKARO_SEX_MALE: core.sex = ascidnum::TSex::sexMale; break;
     case VESKARO_SEX_FEMALE: core.sex = ascidnum::TSex::sexFemale; break;

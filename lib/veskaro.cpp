@@ -19,6 +19,7 @@
 #include "history_lookup.h"
 #include "history_rows.h"
 #include "judge_line.h"
+#include "raw_value.h"
 #include "record_fields.h"
 
 namespace {
@@ -154,9 +155,9 @@ veskaro_status CheckBuffer(const char* data, const TOffset* offsets, std::size_t
 
 }  // namespace
 
-extern "C" {
+namespace veskaro {
 
-const char* veskaro_status_message(veskaro_status status) {
+const char* StatusMessage(TRaw<veskaro_status> status) noexcept {
   switch (status) {
     case VESKARO_OK: return "success";
     case VESKARO_ERROR_NULL_POINTER: return "a pointer the call needs is NULL";
@@ -174,25 +175,35 @@ const char* veskaro_status_message(veskaro_status status) {
   return "unknown status";
 }
 
-const char* veskaro_type_name(veskaro_type type) { return WordOf(lookup::TField::type, type); }
+}  // namespace veskaro
 
-const char* veskaro_sex_name(veskaro_sex sex) { return WordOf(lookup::TField::sex, sex); }
+extern "C" {
+
+const char* veskaro_status_message(veskaro_status status) {
+  return veskaro::StatusMessage(veskaro::RawValue(status));
+}
+
+const char* veskaro_type_name(veskaro_type type) {
+  return WordOf(lookup::TField::type, veskaro::RawValue(type));
+}
+
+const char* veskaro_sex_name(veskaro_sex sex) { return WordOf(lookup::TField::sex, veskaro::RawValue(sex)); }
 
 const char* veskaro_checksum_name(veskaro_checksum checksum) {
-  return WordOf(lookup::TField::checksum, checksum);
+  return WordOf(lookup::TField::checksum, veskaro::RawValue(checksum));
 }
 
 const char* veskaro_reason_name(veskaro_reason reason) {
-  return WordOf(lookup::TField::reason, reason);
+  return WordOf(lookup::TField::reason, veskaro::RawValue(reason));
 }
 
 const char* veskaro_dated_name(veskaro_dated dated) {
-  return WordOf(lookup::TField::regionDated, dated);
+  return WordOf(lookup::TField::regionDated, veskaro::RawValue(dated));
 }
 
 const char* veskaro_field_name(veskaro_field field) {
   // The names are string literals, NUL-terminated.
-  const std::string_view name = veskaro::FieldName(field);
+  const std::string_view name = veskaro::FieldName(veskaro::RawValue(field));
   return name.empty() ? nullptr : name.data();
 }
 
@@ -280,8 +291,9 @@ size_t veskaro_field_list_message(veskaro_status status, const char* list, size_
       !SizeIsSound(fields->size, kFieldListFirstEnd))
     return WriteText({}, out, out_size);
   try {
-    return WriteText(veskaro::FieldListMessage(status, std::string_view(list, size), *fields), out,
-                     out_size);
+    return WriteText(
+        veskaro::FieldListMessage(veskaro::RawValue(status), std::string_view(list, size), *fields),
+        out, out_size);
   } catch (...) {
     return WriteText({}, out, out_size);
   }

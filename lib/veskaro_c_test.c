@@ -175,9 +175,13 @@ static void TestMisuse(void) {
   const int64_t negative[2] = {-1, 0};
   const int32_t backwards32[3] = {0, 2, 1};
   char numbers[18];
+  char error[200];
   veskaro_generate_request request;
+  const int badSexes[] = {3, 4, -1, 0x7FFFFFFF};
+  size_t i;
   memset(&columns, 0, sizeof columns);
   columns.size = sizeof columns;
+  memset(&fields, 0, sizeof fields);
   columns.valid = valid;
   memset(&request, 0, sizeof request);
   request.size = sizeof request;
@@ -208,6 +212,27 @@ static void TestMisuse(void) {
   EXPECT(veskaro_history(-1, &row, sizeof row, 1, &count) == VESKARO_ERROR_BAD_ARGUMENT);
   EXPECT(veskaro_generate(NULL, numbers, 1, NULL, 0) == VESKARO_ERROR_NULL_POINTER);
   EXPECT(veskaro_generate(&request, NULL, 1, NULL, 0) == VESKARO_ERROR_NULL_POINTER);
+  /* An enumeration member holding a value it has no name for: C lets a caller store any. */
+  request.region = -1;
+  request.born_from = veskaro_day_of_date(2000, 1, 1);
+  request.born_to = request.born_from;
+  for (i = 0; i < sizeof badSexes / sizeof badSexes[0]; ++i) {
+    request.sex = (veskaro_sex)badSexes[i];
+    numbers[0] = 'n';
+    EXPECT(veskaro_generate(&request, numbers, 1, error, sizeof error) ==
+           VESKARO_ERROR_BAD_REQUEST);
+    EXPECT(numbers[0] == 'n' && error[0] != '\0');
+  }
+  EXPECT(veskaro_type_name((veskaro_type)3) == NULL && veskaro_sex_name((veskaro_sex)9) == NULL);
+  EXPECT(veskaro_checksum_name((veskaro_checksum)-1) == NULL);
+  EXPECT(veskaro_reason_name((veskaro_reason)6) == NULL);
+  EXPECT(veskaro_dated_name((veskaro_dated)-3) == NULL);
+  EXPECT(veskaro_field_name((veskaro_field)VESKARO_FIELD_COUNT) == NULL);
+  EXPECT(veskaro_field_name((veskaro_field)-1) == NULL);
+  EXPECT(NameIs(veskaro_status_message((veskaro_status)77), "unknown status"));
+  EXPECT(NameIs(veskaro_status_message((veskaro_status)-1), "unknown status"));
+  EXPECT(veskaro_field_list_message((veskaro_status)77, "a", 1, &fields, error, sizeof error) > 0);
+  EXPECT(strncmp(error, "unknown status: the fields are text, ", 37) == 0);
   EXPECT(veskaro_error_message(3, NULL, 0) == strlen("invalid UTF-8 at byte 3"));
   EXPECT(veskaro_day_of_date(2000, 2, 29) == 36585);
   EXPECT(veskaro_day_of_date(1900, 2, 29) == VESKARO_MISSING_INT);

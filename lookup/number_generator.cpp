@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 #include "history_lookup.h"
 
@@ -69,10 +70,22 @@ TDatedRows RowsOfRegion(const TTestNumberRequest& request) noexcept {
   return {kDatedRows + kFirstRowOfPrefix[firstPrefix], kDatedRows + kFirstRowOfPrefix[endPrefix]};
 }
 
+// True for a row XXYY01 市辖区, the group of a prefecture-level city's districts: such rows are
+// derived for every list by the rule of the 1998 table and are never in the ministry's lists, so
+// no county has the code and no resident's number carries it.
+bool IsGroupOfDistricts(const TDatedRow& row) noexcept {
+  constexpr std::string_view kGroupOfDistricts = "市辖区";
+  const regionhistory::TPlaceName name = regionhistory::PlaceNameOf(row.name);
+  const std::string_view last = name.partCount > 0 ? name.parts[name.partCount - 1] : "";
+  return row.code % 100 == 1 && last.size() >= kGroupOfDistricts.size() &&
+         last.substr(last.size() - kGroupOfDistricts.size()) == kGroupOfDistricts;
+}
+
 // True when the request takes the code of one of its region's rows: any code when it asks for
-// that code, else only a county's (a code not ending in 00, not a province or a prefecture).
-bool TakesCode(const TTestNumberRequest& request, std::uint32_t code) noexcept {
-  return AsksForOneCode(request) || code % 100 != 0;
+// that code, else only a county's (a code not ending in 00, not a province or a prefecture, nor
+// a group of districts).
+bool TakesCode(const TTestNumberRequest& request, const TDatedRow& row) noexcept {
+  return AsksForOneCode(request) || (row.code % 100 != 0 && !IsGroupOfDistricts(row));
 }
 
 // The days of births whose list in force (lookup::ListInForceAt) holds the row, or nothing when
@@ -99,7 +112,7 @@ TBirthSpans BirthSpansOf(const TTestNumberRequest& request) {
   TBirthSpans spans;
   const TDatedRows rows = RowsOfRegion(request);
   for (const TDatedRow* row = rows.begin; row != rows.end; ++row) {
-    if (!TakesCode(request, row->code)) continue;
+    if (!TakesCode(request, *row)) continue;
     const auto days = DaysAtBirth(*row);
     if (!days) continue;
     const std::int32_t from = std::max(days->first, request.bornFrom);

@@ -57,6 +57,10 @@ const RequestCase kRequestCases[] = {
     {"BeforeTheFirstList", {std::nullopt, Day(1, 1, 1), Day(1979, 12, 31), TSex::sexMale, 6}},
     {"AfterTheCurrentList", {std::nullopt, Day(2030, 1, 1), Day(9999, 12, 31), std::nullopt, 7}},
     {"OneDay", {std::nullopt, Day(2000, 2, 29), Day(2000, 2, 29), TSex::sexUnknown, 8}},
+    // 440301 市辖区 groups the districts of 深圳市: a code of its own when asked for, yet no
+    // county's, so the prefecture's prefix and any code leave it out.
+    {"GroupOfDistricts", {440301, Day(1990, 1, 1), Day(1999, 12, 31), std::nullopt, 10}},
+    {"PrefectureOfDistricts", {440300, Day(1990, 1, 1), Day(1999, 12, 31), std::nullopt, 11, 4}},
     // 419001 stood for two counties, with a gap between them.
     {"ReusedCode", {419001, Day(1993, 1, 1), Day(1998, 12, 31), std::nullopt, 9}},
 };
@@ -81,13 +85,15 @@ TEST(TestNumbers, EveryNumberIsValidInRangeAndItsRegionInForceAtTheBirth) {
         const std::string wanted = std::to_string(*request.region).substr(0, request.regionDigits);
         EXPECT_EQ(number.substr(0, request.regionDigits), wanted);
       }
-      if (!request.region || request.regionDigits < 6) {
-        EXPECT_NE(code % 100, 0u) << "a county";
-      }
       const lookup::TDate birth = lookup::DateOfDay(static_cast<std::int32_t>(info.BirthDay));
       const auto history = lookup::RegionHistoryOf(code, birth.year, birth.month);
       ASSERT_TRUE(history.atBirth.has_value());
       EXPECT_EQ(history.atBirth->dated, lookup::TRegionDated::atBirth);
+      if (!request.region || request.regionDigits < 6) {
+        EXPECT_NE(code % 100, 0u) << "a county";
+        const regionhistory::TPlaceName& name = history.atBirth->name;
+        EXPECT_NE(name.parts[name.partCount - 1], "市辖区") << "a county, not its city's districts";
+      }
     }
   }
 }
@@ -155,14 +161,14 @@ TEST(TestNumbers, TheGeneratorIsXoshiro256StarStarSeededBySplitmix64) {
 TEST(TestNumbers, TheSameSeedGivesTheSameNumbersEverywhere) {
   const TTestNumberRequest request{std::nullopt, Day(1980, 1, 1), Day(2020, 12, 31), std::nullopt,
                                    20261217};
-  const std::vector<std::string> golden = {"621102200704227192", "330624201805080062",
-                                           "350125198801187442", "232404198107137700",
-                                           "520382200211264698"};
+  const std::vector<std::string> golden = {"411081200409197198", "371703202007160064",
+                                           "430921199912097442", "341126199802057703",
+                                           "320703200207244693"};
   EXPECT_EQ(NumbersOf(request, 5), golden);
   const TTestNumberRequest women{440300, Day(1990, 1, 1), Day(1999, 12, 31), TSex::sexFemale, 0, 4};
-  const std::vector<std::string> goldenWomen = {"440303199801191643", "440306199608140640",
-                                                "440304199803139968", "44030719930517206X",
-                                                "440303199310315947"};
+  const std::vector<std::string> goldenWomen = {"440303199511291646", "440308199906220641",
+                                                "440303199412059964", "440306199810252064",
+                                                "440307199704135944"};
   EXPECT_EQ(NumbersOf(women, 5), goldenWomen);
   EXPECT_EQ(NumbersOf(request, 1000), NumbersOf(request, 1000));
   TTestNumberRequest otherSeed = request;

@@ -29,7 +29,7 @@ std::string ReadDisplayNumber(int fd) {
 
 }  // namespace
 
-TPrivateXServer::TPrivateXServer(TXServerAccess access) {
+TPrivateXServer::TPrivateXServer(TXServerAccess access, const std::vector<std::string>& options) {
   // Xvfb writes its display number to the write end, which it inherits, once it accepts clients.
   // It never resets: a reset when the last client leaves would refuse one that comes meanwhile.
   int pipeEnds[2];
@@ -41,6 +41,7 @@ TPrivateXServer::TPrivateXServer(TXServerAccess access) {
     command.insert(command.end(), {"-listen", "tcp", "-ac"});
   else
     command.insert(command.end(), {"-nolisten", "tcp"});
+  command.insert(command.end(), options.begin(), options.end());
   const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
   pid_ = StartProcess(command, {quiet, quiet, quiet});
   if (quiet >= 0) close(quiet);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 // Every wait below on the X server is cut off after this.
 constexpr std::chrono::seconds XWaitLimit{10};
@@ -21,7 +22,10 @@ enum class TXServerAccess {
 // ended with the object.
 class TPrivateXServer {
  public:
-  explicit TPrivateXServer(TXServerAccess access = TXServerAccess::xaLocal);
+  // OPTIONS are further Xvfb options, such as {"-extension", "X-Resource"}, which turns that
+  // extension off.
+  explicit TPrivateXServer(TXServerAccess access = TXServerAccess::xaLocal,
+                           const std::vector<std::string>& options = {});
   ~TPrivateXServer();
   TPrivateXServer(const TPrivateXServer&) = delete;
   TPrivateXServer& operator=(const TPrivateXServer&) = delete;
