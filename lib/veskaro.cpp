@@ -103,9 +103,10 @@ std::size_t WriteText(std::string_view text, char* out, std::size_t outSize) noe
   return text.size();
 }
 
-// The word of an enumeration's value of field, from the field table; NULL for 0 (the missing
-// value) and for values past its words. The words are string literals, NUL-terminated.
-const char* WordOf(lookup::TField field, int value) noexcept {
+// The word of an enumeration's value of field, from the field table, for the integer a caller
+// stored; NULL for 0 (the missing value) and for values past its words. The words are string
+// literals, NUL-terminated.
+const char* NameOfValue(lookup::TField field, long long value) noexcept {
   if (value < 1) return nullptr;
   const std::string_view word = lookup::WordOf(field, static_cast<std::size_t>(value));
   return word.empty() ? nullptr : word.data();
@@ -184,21 +185,23 @@ const char* veskaro_status_message(veskaro_status status) {
 }
 
 const char* veskaro_type_name(veskaro_type type) {
-  return WordOf(lookup::TField::type, veskaro::RawValue(type));
+  return NameOfValue(lookup::TField::type, veskaro::RawValue(type));
 }
 
-const char* veskaro_sex_name(veskaro_sex sex) { return WordOf(lookup::TField::sex, veskaro::RawValue(sex)); }
+const char* veskaro_sex_name(veskaro_sex sex) {
+  return NameOfValue(lookup::TField::sex, veskaro::RawValue(sex));
+}
 
 const char* veskaro_checksum_name(veskaro_checksum checksum) {
-  return WordOf(lookup::TField::checksum, veskaro::RawValue(checksum));
+  return NameOfValue(lookup::TField::checksum, veskaro::RawValue(checksum));
 }
 
 const char* veskaro_reason_name(veskaro_reason reason) {
-  return WordOf(lookup::TField::reason, veskaro::RawValue(reason));
+  return NameOfValue(lookup::TField::reason, veskaro::RawValue(reason));
 }
 
 const char* veskaro_dated_name(veskaro_dated dated) {
-  return WordOf(lookup::TField::regionDated, veskaro::RawValue(dated));
+  return NameOfValue(lookup::TField::regionDated, veskaro::RawValue(dated));
 }
 
 const char* veskaro_field_name(veskaro_field field) {
