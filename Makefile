@@ -8,7 +8,7 @@ CMAKE ?= cmake
 PREFIX ?= /usr/local
 
 .PHONY: all deps configure build build-sanitize build-fuzz fuzz run test bench install package windows-test \
-	windows-package screenshot \
+	windows-package screenshot web web-package \
 	format format-check lint clean
 
 all: build
@@ -46,7 +46,17 @@ run: configure
 	$(CMAKE) --build $(BUILD_DIR) --target tovrand
 	$(BUILD_DIR)/bin/tovrand
 
-test: format-check lint build-sanitize build-fuzz
+# The core as WebAssembly, its npm package and the page (web/), in the plain build: emscripten,
+# node, npm and chromium from Debian, the page's test tools from web/package-lock.json.
+web: deps
+	@scripts/install-deps emscripten nodejs chromium
+	@command -v npm >/dev/null || scripts/install-deps npm
+	@test -f $(BUILD_DIR)/CMakeCache.txt || $(CMAKE) -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) -S . -B $(BUILD_DIR) -DTOVRAND_WEB=ON >/dev/null
+	cd web && npm ci --no-audit --no-fund --ignore-scripts
+	$(CMAKE) --build $(BUILD_DIR) --target web tovrand-lookup
+
+test: format-check lint build-sanitize build-fuzz web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure
 	fuzz/run-fuzzers $(FUZZ_DIR) $(FUZZ_TEST_SECONDS)
