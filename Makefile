@@ -8,7 +8,7 @@ CMAKE ?= cmake
 PREFIX ?= /usr/local
 
 .PHONY: all deps configure build build-sanitize build-fuzz fuzz run test bench install package windows-test \
-	windows-package screenshot web web-package \
+	windows-package screenshot web web-package web-screenshot \
 	format format-check lint clean
 
 all: build
@@ -55,6 +55,11 @@ web: deps
 	$(CMAKE) -S . -B $(BUILD_DIR) -DTOVRAND_WEB=ON >/dev/null
 	cd web && npm ci --no-audit --no-fund --ignore-scripts
 	$(CMAKE) --build $(BUILD_DIR) --target web tovrand-lookup
+
+# docs/web-page.png and docs/web-page-phone.png: the page after a lookup and a file's check, at a
+# desktop's and a phone's width, by the page's browser test.
+web-screenshot: web
+	cd $(BUILD_DIR) && VESKARO_SCREENSHOTS=$(CURDIR)/docs ctest -R '^web_page$$' --output-on-failure
 
 test: format-check lint build-sanitize build-fuzz web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
