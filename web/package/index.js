@@ -2,10 +2,15 @@
 // compiled to WebAssembly, with the batch's answers. `const veskaro = await load()`; after that
 // every call is synchronous. Nothing here touches the network: the module's bytes come from the
 // file beside this one (node), from the caller, or from the URL the caller names.
-import { FIELD_LAYOUT, COLUMNS_STRUCT_SIZE } from './fields.js';
 
 // The value of an Int32Array element that the record lacks: birth_day of an invalid number.
 export const MISSING_INT = -2147483648;
+
+// The core's lookup::TFieldKind and the binding's TStorage, by their values.
+const KINDS = ['text', 'word', 'integer', 'date', 'boolean'];
+const STORAGES = ['none', 'byte', 'int32', 'string', 'date', 'chars18', 'errorByte', 'character'];
+// The bytes of one element of an array of veskaro_columns, by storage.
+const ELEMENT_BYTES = { byte: 1, int32: 4, string: 8, date: 4, chars18: 18, errorByte: 8, character: 1 };
 
 // No text longer than this many UTF-16 code units can be a number: 18 code units at most.
 // Such a text is never copied into the module.
@@ -94,7 +99,10 @@ export async function load(source) {
 class Veskaro {
   #x;
   #batch;
-  #words = {};
+  #fields = [];
+  #byName;
+  #reasonEncoding;
+  #columnsSize;
   #names = new Map();
   #fieldNames = [];
   #scratch;
@@ -105,23 +113,35 @@ class Veskaro {
     this.#x = exports;
     this.#batch = batch;
     this.#scratch = exports.web_alloc(this.#scratchSize);
-    for (let field = 0; ; field++) {
-      const name = this.#cString(exports.veskaro_field_name(field));
-      if (name === null) break;
-      this.#fieldNames.push(name);
-    }
-    for (const name of this.#fieldNames) {
-      if (!(name in FIELD_LAYOUT)) throw new Error(`the binding knows no field ${name}`);
-    }
-    for (const words of ['type', 'sex', 'checksum', 'reason', 'dated']) {
-      const list = [null];
-      for (let value = 1; ; value++) {
-        const word = this.#cString(exports[`veskaro_${words}_name`](value));
-        if (word === null) break;
-        list.push(word);
+    // The record's fields as the core's table has them: name, kind, words, and where the
+    // library's columns hold them.
+    const fieldCount = exports.web_field_count();
+    this.#withResults((out) => {
+      for (let field = 0; field < fieldCount; field++) {
+        exports.web_field_row(field, out);
+        const [kind, nullWhenMissing, wordCount, storage, member] = new Uint32Array(exports.memory.buffer, out, 5);
+        const wordOf = (value) => {
+          const pointer = exports.web_field_word(field, value, out + 32);
+          const size = new Uint32Array(exports.memory.buffer, out + 32, 1)[0];
+          return decoder.decode(this.#memory().subarray(pointer, pointer + size));
+        };
+        const words = [null];
+        for (let value = 1; value <= wordCount; value++) words.push(wordOf(value));
+        this.#fields.push({
+          field,
+          name: wordOf(0),
+          kind: KINDS[kind],
+          nullWhenMissing: nullWhenMissing === 1,
+          words,
+          storage: STORAGES[storage],
+          member,
+        });
       }
-      this.#words[words] = list;
-    }
+    });
+    this.#fieldNames = this.#fields.map((row) => row.name);
+    this.#byName = new Map(this.#fields.map((row) => [row.name, row]));
+    this.#reasonEncoding = this.#byName.get('reason').words[1];
+    this.#columnsSize = exports.web_columns_size();
     this.version = this.#cString(exports.veskaro_version());
     this.#longRecord = this.#recordOfBytes(encoder.encode('0'.repeat(LONGEST_NUMBER_UNITS + 1)));
   }
@@ -188,7 +208,7 @@ class Veskaro {
         text: typeof text === 'string' ? text : null,
         valid: false,
         error: fault,
-        reason: this.#words.reason[1],
+        reason: this.#reasonEncoding,
       };
     }
     if (text.length > LONGEST_NUMBER_UNITS) return { ...this.#longRecord, text };
@@ -218,21 +238,18 @@ class Veskaro {
     }
     const bytes = encoder.encode(list);
     const x = this.#x;
-    const text = this.#scratchOf(bytes.length + 1 + 32 * 4);
+    const text = this.#scratchOf(bytes.length + 64 + this.#fieldNames.length);
     this.#memory().set(bytes, text);
-    const parsed = text + bytes.length + 1 + ((4 - ((text + bytes.length + 1) % 4)) % 4);
-    const status = x.veskaro_parse_fields(text, bytes.length, parsed);
-    if (status !== 0) {
-      const size = x.veskaro_field_list_message(status, text, bytes.length, parsed, 0, 0);
-      const out = x.web_alloc(size + 1);
-      x.veskaro_field_list_message(status, text, bytes.length, parsed, out, size + 1);
-      const message = this.#cString(out);
-      x.web_free(out);
-      throw new RangeError(`checkMany: ${message}`);
-    }
-    const view = new Uint32Array(x.memory.buffer, parsed, this.#fieldNames.length + 1);
-    const count = view[this.#fieldNames.length];
-    return Array.from(view.subarray(0, count), (field) => this.#fieldNames[field]);
+    const fieldsAt = text + bytes.length;
+    return this.#withResults((out) => {
+      const status = x.web_read_fields(text, bytes.length, fieldsAt, out, out + 4, out + 8);
+      if (status !== 0) {
+        const [pointer, size] = new Uint32Array(x.memory.buffer, out + 4, 2);
+        throw new RangeError(`checkMany: ${decoder.decode(this.#memory().subarray(pointer, pointer + size))}`);
+      }
+      const count = new Uint32Array(x.memory.buffer, out, 1)[0];
+      return Array.from(this.#memory().subarray(fieldsAt, fieldsAt + count), (field) => this.#fieldNames[field]);
+    });
   }
 
   /**
@@ -252,10 +269,10 @@ class Veskaro {
     const count = texts.length;
     const columns = {};
     for (const name of fields) {
-      const { kind } = FIELD_LAYOUT[name];
-      if (kind === 'text') columns[name] = texts;
-      else if (kind === 'flag') columns[name] = new Uint8Array(count);
-      else if (kind === 'int') columns[name] = new Int32Array(count);
+      const { kind, storage } = this.#byName.get(name);
+      if (storage === 'none') columns[name] = texts;
+      else if (kind === 'boolean') columns[name] = new Uint8Array(count);
+      else if (kind === 'integer') columns[name] = new Int32Array(count);
       else columns[name] = new Array(count);
     }
     const faults = [];
@@ -297,11 +314,9 @@ class Veskaro {
       }
     }
     const align = (n) => (n + 7) & ~7;
-    let size = align(bytes) + align(4 * (rows + 1)) + align(COLUMNS_STRUCT_SIZE);
-    const layouts = fields.map((name) => FIELD_LAYOUT[name]).filter((layout) => layout.kind !== 'text');
-    for (const layout of layouts) {
-      size += align(layout.size * rows) * (layout.kind === 'date' ? 3 : 1);
-    }
+    const rowsOf = fields.map((name) => this.#byName.get(name)).filter((row) => row.storage !== 'none');
+    let size = align(bytes) + align(4 * (rows + 1)) + align(this.#columnsSize);
+    for (const row of rowsOf) size += align(ELEMENT_BYTES[row.storage] * rows) * (row.storage === 'date' ? 3 : 1);
     const base = this.#scratchOf(size + 8);
     const start = (base + 7) & ~7;
     let memory = this.#memory();
@@ -322,50 +337,52 @@ class Veskaro {
       }
     }
     offsets[rows] = at;
+    // The library's columns: its size, then a pointer for each array asked for.
     const struct = offsetsAt + align(4 * (rows + 1));
-    memory.fill(0, struct, struct + COLUMNS_STRUCT_SIZE);
-    const pointers = new Uint32Array(x.memory.buffer, struct, COLUMNS_STRUCT_SIZE / 4);
-    let array = struct + align(COLUMNS_STRUCT_SIZE);
-    const arrays = new Map();
-    for (const layout of layouts) {
-      const members = layout.kind === 'date' ? layout.members : [layout.member];
-      const places = members.map((member) => {
-        pointers[member / 4] = array;
-        const place = array;
-        array += align(layout.size * rows);
-        return place;
-      });
-      arrays.set(layout, places);
+    memory.fill(0, struct, struct + this.#columnsSize);
+    const words32 = new Uint32Array(x.memory.buffer, struct, this.#columnsSize / 4);
+    words32[0] = this.#columnsSize;
+    let array = struct + align(this.#columnsSize);
+    const places = new Map();
+    for (const row of rowsOf) {
+      const list = [];
+      for (let part = 0; part < (row.storage === 'date' ? 3 : 1); part++) {
+        words32[row.member / 4 + part] = array;
+        list.push(array);
+        array += align(ELEMENT_BYTES[row.storage] * rows);
+      }
+      places.set(row, list);
     }
     const status = x.veskaro_check_buffer32(start, offsetsAt, rows, struct);
     if (status !== 0) throw new Error(`checkMany: ${this.#cString(x.veskaro_status_message(status))}`);
     memory = this.#memory();
     const buffer = x.memory.buffer;
-    for (const name of fields) {
-      const layout = FIELD_LAYOUT[name];
-      if (layout.kind === 'text') continue;
-      const [place, month, day] = arrays.get(layout);
-      const column = columns[name];
-      switch (layout.kind) {
-        case 'flag':
-          column.set(memory.subarray(place, place + rows), first);
+    for (const row of rowsOf) {
+      const [place, month, day] = places.get(row);
+      const column = columns[row.name];
+      switch (row.storage) {
+        case 'byte': {
+          if (row.kind === 'boolean') {
+            column.set(memory.subarray(place, place + rows), first);
+            break;
+          }
+          const { words } = row;
+          for (let i = 0; i < rows; i++) column[first + i] = words[memory[place + i]] ?? null;
           break;
-        case 'int':
-          column.set(new Int32Array(buffer, place, rows), first);
-          break;
-        case 'code': {
+        }
+        case 'int32': {
           const values = new Int32Array(buffer, place, rows);
+          if (row.kind === 'integer') {
+            column.set(values, first);
+            break;
+          }
+          // A code held as a number and written as text: six digits, leading zeros included.
           for (let i = 0; i < rows; i++) {
             column[first + i] = values[i] === MISSING_INT ? null : String(values[i]).padStart(6, '0');
           }
           break;
         }
-        case 'word': {
-          const words = this.#words[layout.words];
-          for (let i = 0; i < rows; i++) column[first + i] = words[memory[place + i]] ?? null;
-          break;
-        }
-        case 'name': {
+        case 'string': {
           const strings = new Uint32Array(buffer, place, 2 * rows);
           for (let i = 0; i < rows; i++) column[first + i] = this.#name(strings[2 * i], strings[2 * i + 1]);
           break;
@@ -388,20 +405,18 @@ class Veskaro {
             column[first + i] = memory[at18] === 0 ? null : String.fromCharCode(...memory.subarray(at18, at18 + 18));
           }
           break;
-        case 'error': {
+        case 'errorByte': {
           const values = new BigInt64Array(buffer, place, rows);
-          for (let i = 0; i < rows; i++) {
-            column[first + i] = values[i] === 0n ? null : this.#errorText(values[i]);
-          }
+          for (let i = 0; i < rows; i++) column[first + i] = values[i] === 0n ? null : this.#errorText(values[i]);
           break;
         }
-        case 'char':
+        case 'character':
           for (let i = 0; i < rows; i++) {
             column[first + i] = memory[place + i] === 0 ? null : String.fromCharCode(memory[place + i]);
           }
           break;
         default:
-          throw new Error(`the binding knows no kind ${layout.kind}`);
+          throw new Error(`the binding cannot read a field held as ${row.storage}`);
       }
     }
   }

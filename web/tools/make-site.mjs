@@ -14,7 +14,7 @@ const put = (from, to) => {
   files.push(to);
 };
 for (const name of readdirSync(page).sort()) if (name !== 'sw.js') put(join(page, name), name);
-for (const name of ['index.js', 'fields.js', 'inline.js']) put(join(packageDir, name), `veskaro/${name}`);
+for (const name of ['index.js', 'inline.js']) put(join(packageDir, name), `veskaro/${name}`);
 put(icon128, 'icon-128.png');
 put(icon256, 'icon-256.png');
 const hash = createHash('sha256');

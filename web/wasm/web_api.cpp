@@ -14,8 +14,10 @@
 #include "history.h"
 #include "judge_line.h"
 #include "lookup.h"
+#include "record_fields.h"
 #include "record_output.h"
 #include "region_names.h"
+#include "veskaro.h"
 
 #define WEB_EXPORT extern "C" __attribute__((used, visibility("default")))
 #define WEB_IMPORT(name) __attribute__((import_module("env"), import_name(name)))
@@ -70,6 +72,103 @@ class TCallerSink : public cli::TSink {
 };
 
 }  // namespace
+
+// ---- The record's fields, from the core's table, and where veskaro_columns holds each ---------
+
+namespace {
+
+// How veskaro_columns holds a field's elements.
+enum class TStorage : std::uint8_t {
+  none,       // no array: the text field, which the caller has
+  byte,       // uint8_t: a boolean 0 or 1, or a word's number
+  int32,      // int32_t, VESKARO_MISSING_INT for none
+  string,     // veskaro_string into the module's tables, data 0 for none
+  date,       // three int32_t arrays one after the other in the struct: year, month, day
+  chars18,    // 18 bytes a text, all NUL for none
+  errorByte,  // int64_t: the byte of "invalid UTF-8 at byte N", 0 for none
+  character,  // char, 0 for none
+};
+
+struct TColumnPlace {
+  TStorage storage;
+  std::size_t member;  // offsetof(veskaro_columns, the field's first array)
+};
+
+TColumnPlace PlaceOf(veskaro_field field) noexcept {
+  switch (field) {
+    case VESKARO_FIELD_TEXT: return {TStorage::none, 0};
+    case VESKARO_FIELD_VALID: return {TStorage::byte, offsetof(veskaro_columns, valid)};
+    case VESKARO_FIELD_TYPE: return {TStorage::byte, offsetof(veskaro_columns, type)};
+    case VESKARO_FIELD_REGION_CODE:
+      return {TStorage::int32, offsetof(veskaro_columns, region_code)};
+    case VESKARO_FIELD_REGION: return {TStorage::string, offsetof(veskaro_columns, region)};
+    case VESKARO_FIELD_BIRTH_DATE: return {TStorage::date, offsetof(veskaro_columns, birth_year)};
+    case VESKARO_FIELD_BIRTH_DAY: return {TStorage::int32, offsetof(veskaro_columns, birth_day)};
+    case VESKARO_FIELD_SEX: return {TStorage::byte, offsetof(veskaro_columns, sex)};
+    case VESKARO_FIELD_CHECKSUM: return {TStorage::byte, offsetof(veskaro_columns, checksum)};
+    case VESKARO_FIELD_UPGRADED: return {TStorage::chars18, offsetof(veskaro_columns, upgraded)};
+    case VESKARO_FIELD_ERROR: return {TStorage::errorByte, offsetof(veskaro_columns, error_byte)};
+    case VESKARO_FIELD_REASON: return {TStorage::byte, offsetof(veskaro_columns, reason)};
+    case VESKARO_FIELD_EXPECTED_CHECK:
+      return {TStorage::character, offsetof(veskaro_columns, expected_check)};
+    case VESKARO_FIELD_REGION_AT_BIRTH:
+      return {TStorage::string, offsetof(veskaro_columns, region_at_birth)};
+    case VESKARO_FIELD_REGION_DATED:
+      return {TStorage::byte, offsetof(veskaro_columns, region_dated)};
+    case VESKARO_FIELD_REGION_NOW: return {TStorage::string, offsetof(veskaro_columns, region_now)};
+  }
+  return {TStorage::none, 0};
+}
+
+}  // namespace
+
+// How many fields the record has.
+WEB_EXPORT std::size_t web_field_count() { return lookup::kFieldCount; }
+
+// Field (from 0) as the core's table has it: its kind (lookup::TFieldKind), whether a valid
+// number without its value writes JSON null (1) or no member (0), how many words it has, and how
+// and where veskaro_columns holds it (TStorage and the member's offset).
+WEB_EXPORT void web_field_row(std::size_t field, std::uint32_t* out) {
+  const lookup::TFieldRow& row = lookup::kFieldTable[field];
+  const TColumnPlace place = PlaceOf(static_cast<veskaro_field>(field));
+  out[0] = static_cast<std::uint32_t>(row.kind);
+  out[1] = row.noValue == lookup::TNoValue::null ? 1 : 0;
+  out[2] = static_cast<std::uint32_t>(row.wordCount);
+  out[3] = static_cast<std::uint32_t>(place.storage);
+  out[4] = static_cast<std::uint32_t>(place.member);
+}
+
+// The name of field, or its word of value (from 1) when value is not 0: bytes and *size.
+WEB_EXPORT const char* web_field_word(std::size_t field, std::size_t value, std::size_t* size) {
+  const lookup::TFieldRow& row = lookup::kFieldTable[field];
+  const std::string_view word = value == 0 ? row.name : row.words[value - 1];
+  *size = word.size();
+  return word.data();
+}
+
+// sizeof(veskaro_columns), which its size member must hold.
+WEB_EXPORT std::size_t web_columns_size() { return sizeof(veskaro_columns); }
+
+// Reads the comma-separated field names at list into fields (one byte each, *count of them):
+// 0, or the status of a list the library refuses, with its message in *message and
+// *message_size.
+WEB_EXPORT std::int32_t web_read_fields(const char* list, std::size_t size, std::uint8_t* fields,
+                                        std::size_t* count, const char** message,
+                                        std::size_t* message_size) {
+  veskaro_field_list parsed{};
+  parsed.size = sizeof parsed;
+  const veskaro_status status = veskaro_parse_fields(list, size, &parsed);
+  if (status != VESKARO_OK) {
+    std::string text(veskaro_field_list_message(status, list, size, &parsed, nullptr, 0), '\0');
+    veskaro_field_list_message(status, list, size, &parsed, text.data(), text.size() + 1);
+    *message = Give(std::move(text), message_size);
+    return status;
+  }
+  *count = parsed.count;
+  for (std::size_t i = 0; i < parsed.count; ++i)
+    fields[i] = static_cast<std::uint8_t>(parsed.fields[i]);
+  return 0;
+}
 
 // Memory for the caller's bytes: the texts in, the column arrays out.
 WEB_EXPORT void* web_alloc(std::size_t size) { return ::operator new(size, std::nothrow); }
