@@ -49,12 +49,18 @@ run: configure
 # The core as WebAssembly, its npm package and the page (web/), in the plain build: emscripten,
 # node, npm and chromium from Debian, the page's test tools from web/package-lock.json.
 web: deps
-	@scripts/install-deps emscripten nodejs chromium
+	@scripts/install-deps emscripten nodejs chromium zip
 	@command -v npm >/dev/null || scripts/install-deps npm
 	@test -f $(BUILD_DIR)/CMakeCache.txt || $(CMAKE) -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	$(CMAKE) -S . -B $(BUILD_DIR) -DTOVRAND_WEB=ON >/dev/null
-	cd web && npm ci --no-audit --no-fund --ignore-scripts
+	@test web/node_modules/.package-lock.json -nt web/package-lock.json || \
+		(cd web && npm ci --no-audit --no-fund --ignore-scripts)
 	$(CMAKE) --build $(BUILD_DIR) --target web tovrand-lookup
+
+# The npm tarball $(BUILD_DIR)/veskaro-<version>.tgz and the page's $(BUILD_DIR)/veskaro-<version>-web.zip.
+web-package: web
+	@scripts/install-deps zip
+	$(CMAKE) --build $(BUILD_DIR) --target web-package
 
 # docs/web-page.png and docs/web-page-phone.png: the page after a lookup and a file's check, at a
 # desktop's and a phone's width, by the page's browser test.

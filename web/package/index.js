@@ -47,7 +47,8 @@ async function moduleBytes(source) {
   }
   const url = source === undefined ? new URL('./veskaro.wasm', import.meta.url) : new URL(source);
   if (url.protocol === 'file:') {
-    const { readFile } = await import('node:fs/promises');
+    // Named so that bundlers for browsers leave node's module out.
+    const { readFile } = await import(['node', 'fs/promises'].join(':'));
     return readFile(url);
   }
   const response = await fetch(url);

@@ -4,9 +4,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const packageDir = process.env.VESKARO_PACKAGE;
@@ -239,4 +239,33 @@ test('the module keeps no memory from one round of checks to the next', () => {
   const after = veskaro.memoryBytes;
   for (let i = 0; i < 5; i++) round();
   assert.equal(veskaro.memoryBytes, after);
+});
+
+test('a small app bundled by esbuild for browsers runs with the same answers', async () => {
+  const { build } = await import('esbuild');
+  const app = join(work, 'app');
+  mkdirSync(join(app, 'node_modules'), { recursive: true });
+  symlinkSync(resolve(packageDir), join(app, 'node_modules', 'veskaro'), 'dir');
+  writeFileSync(
+    join(app, 'main.js'),
+    `import { load } from 'veskaro';
+import { wasmBytes } from 'veskaro/inline';
+export async function run(texts) {
+  const veskaro = await load(wasmBytes());
+  return texts.map((text) => veskaro.check(text));
+}
+`,
+  );
+  const result = await build({
+    entryPoints: [join(app, 'main.js')],
+    bundle: true,
+    format: 'esm',
+    platform: 'browser',
+    outfile: join(app, 'bundle.js'),
+    logLevel: 'silent',
+  });
+  assert.deepEqual(result.errors, []);
+  const { run } = await import(pathToFileURL(join(app, 'bundle.js')));
+  const texts = mixOfLines.slice(0, 12);
+  assert.deepEqual(await run(texts), toolRecords(texts));
 });
