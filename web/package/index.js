@@ -105,15 +105,18 @@ class Veskaro {
   #reasonEncoding;
   #columnsSize;
   #names = new Map();
+  #dates = new Map();
   #fieldNames = [];
   #scratch;
   #scratchSize = 4096;
+  #results;
   #longRecord;
 
   constructor(exports, batch) {
     this.#x = exports;
     this.#batch = batch;
     this.#scratch = exports.web_alloc(this.#scratchSize);
+    this.#results = exports.web_alloc(16);
     // The record's fields as the core's table has them: name, kind, words, and where the
     // library's columns hold them.
     const fieldCount = exports.web_field_count();
@@ -189,11 +192,15 @@ class Veskaro {
   #recordOfBytes(bytes) {
     const text = this.#scratchOf(bytes.length + 1);
     this.#memory().set(bytes, text);
-    return this.#withResults((out) => {
-      const pointer = this.#x.web_record_json(text, bytes.length, out);
-      const size = new Uint32Array(this.#x.memory.buffer, out, 1)[0];
-      return JSON.parse(decoder.decode(this.#memory().subarray(pointer, pointer + size)));
-    });
+    return this.#recordAt(text, bytes.length);
+  }
+
+  // The JSON record of the size bytes at text in the module, parsed.
+  #recordAt(text, size) {
+    const x = this.#x;
+    const pointer = x.web_record_json(text, size, this.#results);
+    const length = new Uint32Array(x.memory.buffer, this.#results, 1)[0];
+    return JSON.parse(decoder.decode(new Uint8Array(x.memory.buffer, pointer, length)));
   }
 
   /**
@@ -213,15 +220,16 @@ class Veskaro {
       };
     }
     if (text.length > LONGEST_NUMBER_UNITS) return { ...this.#longRecord, text };
-    const buffer = this.#scratchOf(3 * text.length + 1);
-    const { written } = encoder.encodeInto(text, this.#memory().subarray(buffer, buffer + 3 * text.length));
-    return this.#recordOfBytes(this.#memory().slice(buffer, buffer + written));
+    const at = this.#scratchOf(3 * text.length + 1);
+    return this.#recordAt(at, writeUtf8(text, this.#memory(), at) - at);
   }
 
   /** Whether text is a valid number: check(text).valid, without the record. */
   isValid(text) {
     if (typeof text !== 'string' || text.length > LONGEST_NUMBER_UNITS) return false;
-    return this.checkMany([text], { fields: ['valid'] }).valid[0] === 1;
+    if (hasSurrogate(text) && textFault(text) !== null) return false;
+    const at = this.#scratchOf(3 * text.length + 1);
+    return this.#x.web_is_valid(at, writeUtf8(text, this.#memory(), at) - at) === 1;
   }
 
   #fieldList(fields) {
@@ -296,19 +304,19 @@ class Veskaro {
     const encoded = new Array(rows);
     for (let i = 0; i < rows; i++) {
       const text = texts[first + i];
-      if (typeof text === 'string' && text.length <= LONGEST_NUMBER_UNITS && !isWellFormedNeeded(text)) {
-        encoded[i] = text;
-        bytes += 3 * text.length;
-        continue;
+      if (typeof text === 'string' && text.length <= LONGEST_NUMBER_UNITS) {
+        const fault = hasSurrogate(text) ? textFault(text) : null;
+        if (fault === null) {
+          encoded[i] = text;
+          bytes += 3 * text.length;
+          continue;
+        }
       }
       const fault = textFault(text);
       if (fault !== null) {
         faults.push([first + i, fault]);
         encoded[i] = null; // one byte that is no UTF-8
         bytes += 1;
-      } else if (text.length <= LONGEST_NUMBER_UNITS) {
-        encoded[i] = text;
-        bytes += 3 * text.length;
       } else {
         encoded[i] = undefined; // longer than any number: as many zeros
         bytes += LONGEST_NUMBER_UNITS + 1;
@@ -333,8 +341,8 @@ class Veskaro {
       } else if (text === undefined) {
         memory.fill(0x30, start + at, start + at + LONGEST_NUMBER_UNITS + 1);
         at += LONGEST_NUMBER_UNITS + 1;
-      } else if (text.length > 0) {
-        at += encoder.encodeInto(text, memory.subarray(start + at, start + at + 3 * text.length)).written;
+      } else {
+        at = writeUtf8(text, memory, start + at) - start;
       }
     }
     offsets[rows] = at;
@@ -393,10 +401,17 @@ class Veskaro {
           const months = new Int32Array(buffer, month, rows);
           const days = new Int32Array(buffer, day, rows);
           for (let i = 0; i < rows; i++) {
-            column[first + i] =
-              years[i] === MISSING_INT
-                ? null
-                : `${String(years[i]).padStart(4, '0')}-${String(months[i]).padStart(2, '0')}-${String(days[i]).padStart(2, '0')}`;
+            if (years[i] === MISSING_INT) {
+              column[first + i] = null;
+              continue;
+            }
+            const key = years[i] * 10000 + months[i] * 100 + days[i];
+            let date = this.#dates.get(key);
+            if (date === undefined) {
+              date = `${String(years[i]).padStart(4, '0')}-${String(months[i]).padStart(2, '0')}-${String(days[i]).padStart(2, '0')}`;
+              this.#dates.set(key, date);
+            }
+            column[first + i] = date;
           }
           break;
         }
@@ -407,8 +422,11 @@ class Veskaro {
           }
           break;
         case 'errorByte': {
-          const values = new BigInt64Array(buffer, place, rows);
-          for (let i = 0; i < rows; i++) column[first + i] = values[i] === 0n ? null : this.#errorText(values[i]);
+          const halves = new Int32Array(buffer, place, 2 * rows);
+          for (let i = 0; i < rows; i++) {
+            column[first + i] =
+              halves[2 * i] === 0 && halves[2 * i + 1] === 0 ? null : this.#errorText(new BigInt64Array(buffer, place + 8 * i, 1)[0]);
+          }
           break;
         }
         case 'character':
@@ -576,11 +594,22 @@ class Veskaro {
   }
 }
 
-// A short string needs the unpaired-surrogate test only when it has a surrogate at all.
-function isWellFormedNeeded(text) {
+// Whether text has a surrogate at all: only then can it have an unpaired one.
+function hasSurrogate(text) {
   for (let i = 0; i < text.length; i++) {
     const unit = text.charCodeAt(i);
     if (unit >= 0xd800 && unit <= 0xdfff) return true;
   }
   return false;
+}
+
+// Writes text, which has no unpaired surrogate, as UTF-8 into memory at `at`, which has room for
+// three bytes a code unit; gives where it ends. ASCII is copied unit by unit, the rest encoded.
+function writeUtf8(text, memory, at) {
+  for (let i = 0; i < text.length; i++) {
+    const unit = text.charCodeAt(i);
+    if (unit >= 0x80) return at - i + encoder.encodeInto(text, memory.subarray(at - i, at - i + 3 * text.length)).written;
+    memory[at++] = unit;
+  }
+  return at;
 }

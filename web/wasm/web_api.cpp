@@ -185,6 +185,14 @@ WEB_EXPORT const char* web_record_json(const char* text, std::size_t size, std::
   return Give(std::move(out), out_size);
 }
 
+// 1 when the size bytes at text are a valid number, else 0: the record's valid alone.
+WEB_EXPORT std::int32_t web_is_valid(const char* text, std::size_t size) {
+  static veskaro_record record{};
+  record.size = sizeof record;
+  veskaro_check(text, size, &record);
+  return record.valid;
+}
+
 // The window's result lines for the size UTF-16 code units at text, each line ended by an LF,
 // as UTF-16.
 WEB_EXPORT const char16_t* web_look_up(const char16_t* text, std::size_t size,
