@@ -8,7 +8,7 @@ CMAKE ?= cmake
 PREFIX ?= /usr/local
 
 .PHONY: all deps configure build build-sanitize build-fuzz fuzz run test bench install package windows-test \
-	windows-package screenshot web web-package web-screenshot \
+	windows-package screenshot web web-package web-screenshot web-bench \
 	format format-check lint clean
 
 all: build
@@ -61,6 +61,15 @@ web: deps
 web-package: web
 	@scripts/install-deps zip
 	$(CMAKE) --build $(BUILD_DIR) --target web-package
+
+# The package's size and speed beside the npm peers id-validator and idcard (installed from
+# bench/web/package-lock.json for this alone), and the page's worker over a file of 1 M lines
+# beside tovrand-lookup --batch.
+web-bench: web
+	@test bench/web/node_modules/.package-lock.json -nt bench/web/package-lock.json || \
+		(cd bench/web && npm ci --no-audit --no-fund --ignore-scripts)
+	cd bench/web && node check-many.mjs $(CURDIR)/$(BUILD_DIR)/web/package 1000000
+	node bench/web/browser-batch.mjs $(BUILD_DIR)/web/site $(BUILD_DIR)/bin/tovrand-lookup 1000000
 
 # docs/web-page.png and docs/web-page-phone.png: the page after a lookup and a file's check, at a
 # desktop's and a phone's width, by the page's browser test.

@@ -2,15 +2,15 @@
 // idcard (bench/web/package-lock.json; `make web-bench` installs them for this alone).
 // Usage: node check-many.mjs PACKAGE_DIR [COUNT]; prints one line a measurement.
 import { createRequire } from 'node:module';
-import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { gzipSync } from 'node:zlib';
+import { execFileSync } from 'node:child_process';
 
 const [packageDir, countText = '1000000'] = process.argv.slice(2);
 const count = Number(countText);
 const require = createRequire(import.meta.url);
-const gz = (path) => gzipSync(readFileSync(path), { level: 9 }).length;
+// Bytes after `gzip -9`, as a web server's gzip sends them.
+const gz = (path) => execFileSync('gzip', ['-9c', path], { maxBuffer: 1 << 26 }).length;
 const kb = (bytes) => `${(bytes / 1000).toFixed(1)} KB`;
 
 const wasm = gz(join(packageDir, 'veskaro.wasm'));

@@ -184,6 +184,7 @@ function finished(data) {
   $('results').hidden = false;
   showRecords();
   document.body.dataset.checked = String(data.counts.all);
+  document.body.dataset.seconds = String(data.seconds);
 }
 
 function showRecords() {

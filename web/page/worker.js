@@ -37,53 +37,83 @@ function columnOf(file, { column, header }) {
   return new Blob([lines.join('\n'), lines.length > 0 ? '\n' : '']);
 }
 
+// The bytes of two arrays one after the other.
+function joined(first, second) {
+  const both = new Uint8Array(first.length + second.length);
+  both.set(first);
+  both.set(second, first.length);
+  return both;
+}
+
 async function check({ source, csv }) {
   const veskaro = await veskaroReady;
+  const began = performance.now();
   input = csv ? columnOf(source, csv) : source;
   const chunks = [];
   const decoder = new TextDecoder();
-  let pending = '';
   let header = null;
   const kept = { all: [], invalid: [] };
   const counts = { all: 0, valid: 0, invalid: 0, reasons: {} };
   let validAt = -1;
   let reasonAt = -1;
+  // The start of cell `cell` of a TSV line, whose cells never hold a TAB.
+  const cellStart = (line, cell) => {
+    let at = 0;
+    for (let i = 0; i < cell; i++) at = line.indexOf(9, at) + 1;
+    return at;
+  };
+  const cellsOf = (line) => decoder.decode(line).split('\t');
+  // One record line of the output, without its LF: counted, and kept when the table shows it.
   const takeLine = (line) => {
-    const cells = line.split('\t');
     if (header === null) {
-      header = cells;
+      header = cellsOf(line);
       validAt = header.indexOf('valid');
       reasonAt = header.indexOf('reason');
       return;
     }
     counts.all++;
-    const valid = cells[validAt] === 'true';
-    const reason = cells[reasonAt];
-    if (kept.all.length < ROWS_KEPT) kept.all.push(cells);
-    if (valid) {
+    if (kept.all.length < ROWS_KEPT) kept.all.push(cellsOf(line));
+    if (line[cellStart(line, validAt)] === 0x74) {
       counts.valid++;
       return;
     }
     counts.invalid++;
+    const start = cellStart(line, reasonAt);
+    const end = line.indexOf(9, start);
+    const reason = decoder.decode(line.subarray(start, end < 0 ? line.length : end));
     counts.reasons[reason] = (counts.reasons[reason] ?? 0) + 1;
-    if (kept.invalid.length < ROWS_KEPT) kept.invalid.push(cells);
+    if (kept.invalid.length < ROWS_KEPT) kept.invalid.push(cellsOf(line));
     kept[reason] ??= [];
-    if (kept[reason].length < ROWS_KEPT) kept[reason].push(cells);
+    if (kept[reason].length < ROWS_KEPT) kept[reason].push(cellsOf(line));
+  };
+  let carry = new Uint8Array(0); // the start of a line that the next piece ends
+  const scan = (piece) => {
+    let start = 0;
+    if (carry.length > 0) {
+      const end = piece.indexOf(10);
+      if (end < 0) {
+        carry = joined(carry, piece);
+        return;
+      }
+      takeLine(joined(carry, piece.subarray(0, end)));
+      carry = new Uint8Array(0);
+      start = end + 1;
+    }
+    for (let end; (end = piece.indexOf(10, start)) >= 0; start = end + 1) takeLine(piece.subarray(start, end));
+    carry = piece.slice(start);
   };
   const status = veskaro.runBatch(
     readerOf(input, 'check'),
     (stream, bytes) => {
       if (stream !== 1) return;
-      chunks.push(bytes.slice());
-      pending += decoder.decode(bytes, { stream: true });
-      const lines = pending.split('\n');
-      pending = lines.pop();
-      for (const line of lines) takeLine(line);
+      const piece = bytes.slice();
+      chunks.push(piece);
+      scan(piece);
     },
     {},
   );
   tsv = new Blob(chunks, { type: 'text/tab-separated-values' });
-  postMessage({ type: 'done', status, header, counts, kept, size: tsv.size });
+  postMessage({ type: 'done', status, header, counts, kept, size: tsv.size, seconds: (performance.now() - began) / 1000 });
 }
 
 function json() {
