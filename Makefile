@@ -51,10 +51,10 @@ run: configure
 web: deps
 	@scripts/install-deps emscripten nodejs chromium zip
 	@command -v npm >/dev/null || scripts/install-deps npm
-	@test -f $(BUILD_DIR)/CMakeCache.txt || $(CMAKE) -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	$(CMAKE) -S . -B $(BUILD_DIR) -DTOVRAND_WEB=ON >/dev/null
 	@test web/node_modules/.package-lock.json -nt web/package-lock.json || \
 		(cd web && npm ci --no-audit --no-fund --ignore-scripts)
+	@test -f $(BUILD_DIR)/CMakeCache.txt || $(CMAKE) -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) -S . -B $(BUILD_DIR) -DTOVRAND_WEB=ON >/dev/null
 	$(CMAKE) --build $(BUILD_DIR) --target web tovrand-lookup
 
 # The npm tarball $(BUILD_DIR)/veskaro-<version>.tgz and the page's $(BUILD_DIR)/veskaro-<version>-web.zip.

@@ -178,6 +178,19 @@ test('a file of 100 000 lines is checked with progress, and its downloads are th
   await page.close();
 });
 
+test('cancel stops a check, and the next check runs', async () => {
+  const { page } = await openPage();
+  await (await page.$('#many-file')).uploadFile(join(work, 'numbers.txt'));
+  await page.click('#cancel');
+  assert.equal(await page.$eval('#summary', (e) => e.textContent), '已取消.');
+  assert.equal(await page.$eval('#progress-row', (e) => e.hidden), true);
+  await page.type('#many-text', '11010519491231002X');
+  await page.click('#many-check');
+  await page.waitForSelector('body[data-checked="1"]');
+  assert.equal(await page.$eval('body', (b) => b.dataset.checked), '1');
+  await page.close();
+});
+
 test('a CSV column is checked as the lines of that column', async () => {
   const file = join(work, 'people.csv');
   writeFileSync(file, 'name,"id, number"\r\n"Li, Na",11010519491231002X\r\nWang,1101\r\n');
