@@ -1,10 +1,10 @@
 // The package's answers against tovrand-lookup's for the same lines, codes and requests; its
 // errors for bad input; its memory over many rounds. VESKARO_PACKAGE names the staged package,
 // TOVRAND_LOOKUP the command-line tool.
-import { test } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, symlinkSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -14,6 +14,7 @@ const lookupTool = process.env.TOVRAND_LOOKUP;
 const { load, MISSING_INT } = await import(pathToFileURL(join(packageDir, 'index.js')));
 const veskaro = await load();
 const work = mkdtempSync(join(tmpdir(), 'veskaro-web-'));
+after(() => rmSync(work, { recursive: true, force: true }));
 
 // The tool's run over the bytes of a file: stdout as bytes, stderr as text, the status.
 function runTool(args, input) {
