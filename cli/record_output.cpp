@@ -76,6 +76,7 @@ class TRecordRoom {
   // history name.
   void PutMeasured(std::string_view piece) noexcept {
     assert(piece.size() <= static_cast<std::size_t>(scratch_.data() + scratch_.size() - at_));
+    if (piece.empty()) return;
     // A TAB or a quote alone is stored, not copied by a call.
     if (piece.size() == 1) {
       *at_++ = piece[0];

@@ -378,8 +378,8 @@ TEST(Libveskaro, TestNumbersAreGeneratesAndPassTheCheck) {
       {nullptr, -1, 6, "0001-01-01", "9999-12-31", VESKARO_SEX_MISSING, nullptr},
   };
   for (const TCase& c : cases) {
-    const veskaro_generate_request request{sizeof request, c.code, DayOf(c.from), DayOf(c.to),
-                                           c.sex,          42,     c.digits};
+    const veskaro_generate_request request{
+        sizeof request, c.code, DayOf(c.from), DayOf(c.to), c.sex, c.digits, 42};
     constexpr std::size_t kCount = 200;
     std::vector<char> numbers(18 * kCount);
     char error[200];
@@ -413,16 +413,14 @@ TEST(Libveskaro, TestNumbersAreGeneratesAndPassTheCheck) {
 TEST(Libveskaro, RequestsNoNumberMeetsAreRefused) {
   const std::int32_t day2011 = veskaro_day_of_date(2011, 1, 1);
   const std::int32_t day2020 = veskaro_day_of_date(2020, 12, 31);
+  constexpr std::size_t kSize = sizeof(veskaro_generate_request);
   const veskaro_generate_request requests[] = {
-      {sizeof(veskaro_generate_request), 110103, day2011, day2020, VESKARO_SEX_MISSING, 1,
-       6},  // ended before the births
-      {sizeof(veskaro_generate_request), 110105, day2020, day2011, VESKARO_SEX_MISSING, 1,
-       6},  // a range that runs backwards
-      {sizeof(veskaro_generate_request), 1000000, day2011, day2020, VESKARO_SEX_MISSING, 1, 6},
-      {sizeof(veskaro_generate_request), -2, day2011, day2020, VESKARO_SEX_MISSING, 1, 6},
-      {sizeof(veskaro_generate_request), 110105, day2011, day2020, static_cast<veskaro_sex>(3), 1,
-       6},
-      {sizeof(veskaro_generate_request), 110105, day2011, day2020, VESKARO_SEX_MISSING, 1, 3},
+      {kSize, 110103, day2011, day2020, VESKARO_SEX_MISSING, 6, 1},  // ended before the births
+      {kSize, 110105, day2020, day2011, VESKARO_SEX_MISSING, 6, 1},  // a range that runs backwards
+      {kSize, 1000000, day2011, day2020, VESKARO_SEX_MISSING, 6, 1},
+      {kSize, -2, day2011, day2020, VESKARO_SEX_MISSING, 6, 1},
+      {kSize, 110105, day2011, day2020, static_cast<veskaro_sex>(3), 6, 1},
+      {kSize, 110105, day2011, day2020, VESKARO_SEX_MISSING, 3, 1},
   };
   for (const veskaro_generate_request& request : requests) {
     char numbers[18] = {'n'};
@@ -489,7 +487,7 @@ TEST(Libveskaro, StructsOfOtherSizes) {
   EXPECT_EQ(valid, 9);
 
   TLaterStruct<veskaro_generate_request, std::int64_t> request{};
-  request.value = {sizeof request, 110105, 32874, 33238, VESKARO_SEX_MISSING, 7, 6};
+  request.value = {sizeof request, 110105, 32874, 33238, VESKARO_SEX_MISSING, 6, 7};
   char numbers[18];
   char error[100];
   EXPECT_EQ(veskaro_generate(&request.value, numbers, 1, error, sizeof error), VESKARO_OK);
@@ -505,6 +503,8 @@ TEST(Libveskaro, StructsOfOtherSizes) {
   EXPECT_EQ(small.reason, VESKARO_REASON_MISSING);
   char date[11];
   EXPECT_EQ(veskaro_format_birth_date(&small, date), VESKARO_ERROR_BAD_SIZE);
+  small.size = SIZE_MAX;  // as a size left unset may be
+  EXPECT_EQ(veskaro_check("1", 1, &small), VESKARO_ERROR_BAD_SIZE);
   columns.value.size = 0;
   EXPECT_EQ(veskaro_check_texts(texts, sizes, 1, &columns.value), VESKARO_ERROR_BAD_SIZE);
   veskaro_field_list fields{};

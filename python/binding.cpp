@@ -462,7 +462,7 @@ py::object DayOfDate(std::int32_t year, std::int32_t month, std::int32_t day) {
 py::str Generate(std::size_t count, std::int32_t region, std::uint8_t regionDigits,
                  std::int32_t bornFrom, std::int32_t bornTo, int sex, std::uint64_t seed) {
   const veskaro_generate_request request{
-      sizeof request, region, bornFrom, bornTo, static_cast<veskaro_sex>(sex), seed, regionDigits};
+      sizeof request, region, bornFrom, bornTo, static_cast<veskaro_sex>(sex), regionDigits, seed};
   std::string numbers(18 * count, '\0');
   char error[256] = "";
   veskaro_status status = VESKARO_OK;
