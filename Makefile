@@ -8,7 +8,7 @@ CMAKE ?= cmake
 PREFIX ?= /usr/local
 
 .PHONY: all deps configure build build-sanitize build-fuzz fuzz run test bench install package windows-test \
-	windows-package screenshot \
+	windows-package screenshot web web-package web-screenshot web-bench \
 	format format-check lint clean
 
 all: build
@@ -46,7 +46,37 @@ run: configure
 	$(CMAKE) --build $(BUILD_DIR) --target tovrand
 	$(BUILD_DIR)/bin/tovrand
 
-test: format-check lint build-sanitize build-fuzz
+# The core as WebAssembly, its npm package and the page (web/), in the plain build: emscripten,
+# node, npm and chromium from Debian, the page's test tools from web/package-lock.json.
+web: deps
+	@scripts/install-deps emscripten nodejs chromium zip
+	@command -v npm >/dev/null || scripts/install-deps npm
+	@test web/node_modules/.package-lock.json -nt web/package-lock.json || \
+		(cd web && npm ci --no-audit --no-fund --ignore-scripts)
+	@test -f $(BUILD_DIR)/CMakeCache.txt || $(CMAKE) -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) -S . -B $(BUILD_DIR) -DTOVRAND_WEB=ON >/dev/null
+	$(CMAKE) --build $(BUILD_DIR) --target web tovrand-lookup
+
+# The npm tarball $(BUILD_DIR)/veskaro-<version>.tgz and the page's $(BUILD_DIR)/veskaro-<version>-web.zip.
+web-package: web
+	@scripts/install-deps zip
+	$(CMAKE) --build $(BUILD_DIR) --target web-package
+
+# The package's size and speed beside the npm peers id-validator and idcard (installed from
+# bench/web/package-lock.json for this alone), and the page's worker over a file of 1 M lines
+# beside tovrand-lookup --batch.
+web-bench: web
+	@test bench/web/node_modules/.package-lock.json -nt bench/web/package-lock.json || \
+		(cd bench/web && npm ci --no-audit --no-fund --ignore-scripts)
+	cd bench/web && node check-many.mjs $(CURDIR)/$(BUILD_DIR)/web/package 1000000
+	node bench/web/browser-batch.mjs $(BUILD_DIR)/web/site $(BUILD_DIR)/bin/tovrand-lookup 1000000
+
+# docs/web-page.png and docs/web-page-phone.png: the page after a lookup and a file's check, at a
+# desktop's and a phone's width, by the page's browser test.
+web-screenshot: web
+	cd $(BUILD_DIR) && VESKARO_SCREENSHOTS=$(CURDIR)/docs ctest -R '^web_page$$' --output-on-failure
+
+test: format-check lint build-sanitize build-fuzz web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure
 	fuzz/run-fuzzers $(FUZZ_DIR) $(FUZZ_TEST_SECONDS)
