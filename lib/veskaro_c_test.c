@@ -182,6 +182,7 @@ static void TestMisuse(void) {
   memset(&columns, 0, sizeof columns);
   columns.size = sizeof columns;
   memset(&fields, 0, sizeof fields);
+  fields.size = sizeof fields;
   columns.valid = valid;
   memset(&request, 0, sizeof request);
   request.size = sizeof request;
