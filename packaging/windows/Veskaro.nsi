@@ -344,6 +344,21 @@ FunctionEnd
   ${EndIf}
 !macroend
 
+Var EmptyFolders  ; how many empty folders RemoveEmptyFolders found in its last round
+
+; Removes the empty folders under $MoveFrom, those left empty by that too, and so on.
+Function RemoveEmptyFolders
+  ${Do}
+    StrCpy $EmptyFolders 0
+    ${Locate} "$MoveFrom" "/L=DE /M=*.* /G=1" "RemoveEmptyFolder"
+  ${LoopUntil} $EmptyFolders = 0
+FunctionEnd
+Function RemoveEmptyFolder
+  RMDir $R9
+  IntOp $EmptyFolders $EmptyFolders + 1
+  Push ""  ; go on
+FunctionEnd
+
 ; Moves the file FILE (a path inside the folder) from the staging folder into its place.
 !macro Commit FILE
   Rename "$Stage\${FILE}" "$INSTDIR\${FILE}"
@@ -388,8 +403,11 @@ Section
   !insertmacro RemoveAside "$FolderAside" "$INSTDIR"
   !insertmacro RemoveAside "$OldAside" "$OldFolder"
   ${If} $OldFolder != ""
-  ${AndIf} $OldFolder != $INSTDIR
-    RMDir "$OldFolder"
+    StrCpy $MoveFrom "$OldFolder"
+    Call RemoveEmptyFolders
+    ${If} $OldFolder != $INSTDIR
+      RMDir "$OldFolder"
+    ${EndIf}
   ${EndIf}
 
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PROGRAM}" "" "$INSTDIR\${ICON_NAME}" 0

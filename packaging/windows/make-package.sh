@@ -10,6 +10,7 @@
 #   LANGUAGES        the languages the program ships, e.g. zh_CN
 #   CXX OBJDUMP STRIP                   the cross compiler and its binutils
 #   VERSION PUBLISHER SOURCE OUT        the version, the publisher, the project's source, the output
+#   SOURCE_ADDRESS   where the publisher publishes the source archive (named in licenses/Source.txt)
 #   ARTWORK          the folder with the large icon Veskaro.ico and the installer's setup-side.bmp
 #   QT_SOURCE        the folder with the files of Debian's source package that Qt was built from
 #   SIGN_CERTIFICATE SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL   signing, when the first two are set
@@ -90,8 +91,11 @@ cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/gcc-runtime.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "$stage/licenses/mingw-w64.txt"
 cp /usr/share/common-licenses/GPL-3 "$stage/licenses/GPL-3.txt"
 cp /usr/share/common-licenses/LGPL-3 "$stage/licenses/LGPL-3.txt"
-sed "s/@SOURCE_ARCHIVE@/$source_name.tar.xz/; s/@VERSION@/$VERSION/" "$here/source-notice.txt" |
-  sed 's/$/\r/' >"$stage/licenses/Source.txt"
+notice=$(<"$here/source-notice.txt")
+notice=${notice//@SOURCE_ARCHIVE@/"$source_name.tar.xz"}
+notice=${notice//@SOURCE_ADDRESS@/"$SOURCE_ADDRESS"}
+notice=${notice//@VERSION@/"$VERSION"}
+printf '%s\n' "$notice" | sed 's/$/\r/' >"$stage/licenses/Source.txt"
 
 # Every binary stripped, then signed (ours, Qt's and the runtime's alike: one publisher).
 find "$stage" -name '*.exe' -o -name '*.dll' | while read -r binary; do "$STRIP" "$binary"; done

@@ -36,6 +36,8 @@ fail() {
 }
 
 export WINEPREFIX=$work/wine LC_ALL=C.UTF-8
+# Where wine would write menu entries for the shortcut (.desktop and .menu files): none must come.
+export XDG_DATA_HOME=$work/xdg-data XDG_CONFIG_HOME=$work/xdg-config
 unset WINEPATH
 start_xvfb
 start_wine
@@ -277,6 +279,35 @@ wait "$holder" 2>/dev/null || true
 lookup_answers || fail "tovrand-lookup.exe --version does not answer after the refused setups and uninstall"
 lookup_answers || fail "tovrand-lookup.exe --version does not answer after the failed setups"
 
+# A setup with /D= moves the installed copy into that folder; the next setup without /D= keeps it
+# there; one with /D= of the default folder moves it back. Each leaves one whole copy, its entry
+# naming its folder, and no other.
+# The folder above it is the user's own. (No blank in it: wine would quote the argument, and
+# /D= takes the rest of the command line as it stands; no Chinese either, which reg.exe prints as
+# question marks into a pipe.)
+chosen_folder='C:\Chosen\Veskaro'
+mkdir "$WINEPREFIX/drive_c/Chosen"
+chosen=$(unix_path "$chosen_folder")
+installed_location() {
+  run_wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Veskaro' /v InstallLocation |
+    tr -d '\r' | sed -n 's/^ *InstallLocation *REG_SZ *//p'
+}
+for move in "/D=$chosen_folder" "" "/D=$install_folder"; do
+  status=0
+  run_wine "$setup_file" /S ${move:+"$move"} || status=$?
+  [ "$status" -eq 0 ] || fail "setup.exe /S $move ended with $status"
+  if [ "$move" = "/D=$install_folder" ]; then
+    expected_location=$install_folder here_now=$installed gone=$chosen
+  else
+    expected_location=$chosen_folder here_now=$chosen gone=$installed
+  fi
+  [ "$(installed_location)" = "$expected_location" ] || fail "after setup.exe /S $move the entry names $(installed_location)"
+  [ -f "$here_now/tovrand.exe" ] && [ -f "$here_now/Uninstall.exe" ] && [ ! -e "$gone" ] ||
+    fail "setup.exe /S $move did not leave one copy in $expected_location"
+done
+check_installed "moved back"
+rmdir "$WINEPREFIX/drive_c/Chosen" || fail "the setups left files in C:\Chosen"
+
 # The quiet uninstall ends when it is done: the shortcut, the entry and the files are gone but
 # Uninstall.exe, which a copy of it in the temporary folder deletes, with the folder, once it has
 # ended.
@@ -291,6 +322,9 @@ wait_until '[ ! -e "$installed" ]' || fail "the quiet uninstall left the folder"
 wineserver -k && wineserver -w
 diff -u <(echo "$files_before") <(prefix_files) || fail "the prefix's files differ after the uninstall"
 diff -u <(echo "$keys_before") <(uninstall_keys) || fail "the uninstall keys differ after the uninstall"
+
+menu_files=$(find "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" -type f 2>/dev/null)
+[ -z "$menu_files" ] || fail "wine wrote menu entries: $menu_files"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "package_test: the zip and the installer work as a user gets them"
