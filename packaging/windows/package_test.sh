@@ -323,7 +323,7 @@ wineserver -k && wineserver -w
 diff -u <(echo "$files_before") <(prefix_files) || fail "the prefix's files differ after the uninstall"
 diff -u <(echo "$keys_before") <(uninstall_keys) || fail "the uninstall keys differ after the uninstall"
 
-menu_files=$(find "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" -type f 2>/dev/null)
+menu_files=$(find "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" -type f 2>/dev/null || true)
 [ -z "$menu_files" ] || fail "wine wrote menu entries: $menu_files"
 
 [ "$failures" -eq 0 ] || exit 1
