@@ -165,6 +165,7 @@ Var MoveList      ; the file listing the files to move, one relative path a line
 Var MoveHandle
 Var MoveEntry
 Var BusyFile      ; the first file that could not be moved, "" for none
+Var EmptyFolders  ; how many empty folders RemoveEmptyFolders found in its last round
 
 ; Moves the files of $MoveFrom, in all its subfolders, to the same places under $MoveTo, and
 ; sets $BusyFile to the first one that could not be moved (a file another program holds open
@@ -172,7 +173,8 @@ Var BusyFile      ; the first file that could not be moved, "" for none
 ; temporary folders of setups and uninstalls) are passed over. The modes:
 ;   aside      stops at the first file that does not move;
 ;   back       moves whatever it can;
-;   leftovers  moves only a file that $MoveTo does not have, never Uninstall.exe at the top.
+;   leftovers  moves a file that $MoveTo does not have, and deletes one that it has, and
+;              Uninstall.exe at the top.
 !macro MoveTreeFunctions PREFIX
 Function ${PREFIX}MoveTree
   StrCpy $BusyFile ""
@@ -192,6 +194,7 @@ Function ${PREFIX}MoveTree
     ${If} $MoveMode == "leftovers"
       ${If} $MoveEntry == "Uninstall.exe"
       ${OrIf} ${FileExists} "$MoveTo\$MoveEntry"
+        Delete "$MoveFrom\$MoveEntry"
         ${Continue}
       ${EndIf}
     ${EndIf}
@@ -209,6 +212,21 @@ Function ${PREFIX}MoveTree
   ${Loop}
   FileClose $MoveHandle
   Delete $MoveList
+FunctionEnd
+
+; Removes the empty folders under $MoveFrom, those left empty by that too, and so on, then
+; $MoveFrom itself if it is left empty; a file in them keeps its folder.
+Function ${PREFIX}RemoveEmptyFolders
+  ${Do}
+    StrCpy $EmptyFolders 0
+    ${Locate} "$MoveFrom" "/L=DE /M=*.* /G=1" "${PREFIX}RemoveEmptyFolder"
+  ${LoopUntil} $EmptyFolders = 0
+  RMDir "$MoveFrom"
+FunctionEnd
+Function ${PREFIX}RemoveEmptyFolder
+  RMDir $R9
+  IntOp $EmptyFolders $EmptyFolders + 1
+  Push ""  ; go on
 FunctionEnd
 
 ; ${Locate}'s call for each file: $R9 is its path.
@@ -283,14 +301,16 @@ FunctionEnd
     Pop $BusyFile
   ${EndIf}
 !macroend
-; Moves whatever is in ASIDE back into FOLDER and removes ASIDE.
+; Moves whatever is in ASIDE back into FOLDER and removes ASIDE (a file that would not move
+; back stays there, and the folder with it).
 !macro MoveBack ASIDE FOLDER
   ${If} "${ASIDE}" != ""
     StrCpy $MoveFrom "${ASIDE}"
     StrCpy $MoveTo "${FOLDER}"
     StrCpy $MoveMode "back"
     Call MoveTree
-    RMDir /r "${ASIDE}"
+    StrCpy $MoveFrom "${ASIDE}"
+    Call RemoveEmptyFolders
   ${EndIf}
 !macroend
 
@@ -329,8 +349,8 @@ FunctionEnd
 
 ; The old files, once the new copy is whole: the old uninstaller removes its own from where they
 ; wait (in place, /upgrade: it leaves its own file, and the entry and shortcut are written anew
-; after it), then what it left (files the user put into the folder) goes back beside the new copy,
-; and the rest goes.
+; after it), then what it left (files the user put into the folder) goes back beside the new copy;
+; the old files that the new copy replaced go.
 !macro RemoveAside ASIDE FOLDER
   ${If} "${ASIDE}" != ""
     ${If} ${FileExists} "${ASIDE}\Uninstall.exe"
@@ -340,24 +360,10 @@ FunctionEnd
     StrCpy $MoveTo "${FOLDER}"
     StrCpy $MoveMode "leftovers"
     Call MoveTree
-    RMDir /r "${ASIDE}"
+    StrCpy $MoveFrom "${ASIDE}"
+    Call RemoveEmptyFolders
   ${EndIf}
 !macroend
-
-Var EmptyFolders  ; how many empty folders RemoveEmptyFolders found in its last round
-
-; Removes the empty folders under $MoveFrom, those left empty by that too, and so on.
-Function RemoveEmptyFolders
-  ${Do}
-    StrCpy $EmptyFolders 0
-    ${Locate} "$MoveFrom" "/L=DE /M=*.* /G=1" "RemoveEmptyFolder"
-  ${LoopUntil} $EmptyFolders = 0
-FunctionEnd
-Function RemoveEmptyFolder
-  RMDir $R9
-  IntOp $EmptyFolders $EmptyFolders + 1
-  Push ""  ; go on
-FunctionEnd
 
 ; Moves the file FILE (a path inside the folder) from the staging folder into its place.
 !macro Commit FILE
@@ -504,7 +510,8 @@ Section "Uninstall"
     StrCpy $MoveTo "$INSTDIR"
     StrCpy $MoveMode "back"
     Call un.MoveTree
-    RMDir /r "$UninstallAside"
+    StrCpy $MoveFrom "$UninstallAside"
+    Call un.RemoveEmptyFolders
     Pop $BusyFile
     ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(FileInUse)" /SD IDCANCEL IDRETRY`
       SetErrorLevel 2
