@@ -28,6 +28,7 @@ ManifestDPIAware true
 !include LogicLib.nsh
 !include WinVer.nsh
 !include FileFunc.nsh
+!include WordFunc.nsh
 
 !define PRODUCT "Veskaro"
 !define PROGRAM "tovrand.exe"
@@ -435,12 +436,14 @@ SectionEnd
 ; copy and ends at once, status 0), or in place (_?=), which ends only when done, with its real
 ; status: 0, or 2 while a program of ours runs or a file of the folder is held by another one.
 ; Run in place, it cannot delete its own file, so it leaves that to a copy of itself started with
-; /cleanup, which waits until it has ended. A setup that upgrades runs it with /upgrade on the
+; /cleanup, which waits until it has ended; so does the copy that NSIS started in the temporary
+; folder, which names its own file with /runner=. A setup that upgrades runs it with /upgrade on the
 ; old files it has moved aside, while it holds the setups' mutex itself.
 Function un.onInit
   ${GetOptions} $CMDLINE "/cleanup" $0
   ${IfNot} ${Errors}
     Call un.RemoveUninstaller
+    Call un.RemoveRunner
     ; This copy goes when Windows next starts, where the user may have that done.
     Delete /REBOOTOK "$EXEPATH"
     Quit
@@ -450,6 +453,32 @@ Function un.onInit
     !insertmacro TakeSetupLock
   ${EndIf}
   !insertmacro WaitUntilClosed "$INSTDIR" Nop
+FunctionEnd
+
+; Deletes the copy that NSIS made to run the uninstaller from the temporary folder (/runner=,
+; its folder and file there: ~nsu<N>.tmp\Un.exe) as soon as it has ended (within 30 s), and
+; that folder.
+Function un.RemoveRunner
+  ClearErrors
+  ${GetOptions} $CMDLINE "/runner=" $2
+  StrCpy $3 $2 4
+  ${If} ${Errors}
+  ${OrIf} $3 != "~nsu"
+    Return
+  ${EndIf}
+  ${WordFind} "$2" ".." "E+1" $3
+  ${IfNot} ${Errors}  ; no way out of the temporary folder
+    Return
+  ${EndIf}
+  ${For} $1 1 300
+    Delete "$TEMP\$2"
+    ${IfNot} ${FileExists} "$TEMP\$2"
+      ${Break}
+    ${EndIf}
+    Sleep 100
+  ${Next}
+  ${GetParent} "$TEMP\$2" $3
+  RMDir "$3"
 FunctionEnd
 
 ; Deletes Uninstall.exe as soon as the uninstaller that ran in place has ended (within 30 s),
@@ -531,12 +560,13 @@ Section "Uninstall"
   ; A setup that upgrades deletes Uninstall.exe itself.
   ${GetOptions} $CMDLINE "/upgrade" $0
   ${If} ${Errors}
+    GetTempFileName $0
+    CopyFiles /SILENT /FILESONLY "$EXEPATH" "$0"
     ${If} "$EXEDIR" == "$INSTDIR"
-      GetTempFileName $0
-      CopyFiles /SILENT /FILESONLY "$EXEPATH" "$0"
       Exec '"$0" /cleanup _?=$INSTDIR'
     ${Else}
-      Call un.RemoveUninstaller
+      ${GetFileName} "$EXEDIR" $1
+      Exec '"$0" /cleanup /runner=$1\$EXEFILE _?=$INSTDIR'
     ${EndIf}
   ${EndIf}
 SectionEnd
