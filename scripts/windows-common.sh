@@ -65,8 +65,9 @@ check_qt_source() {
     { echo "windows: the files of $dsc do not match its checksums" >&2; return 1; }
 }
 
-# No debug channels, no Mono or Gecko installers.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No debug channels, no Mono or Gecko installers, and no menu builder, which would write a
+# .desktop and a .menu file into the home folder for every shortcut that a test install makes.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 xvfb_pid=""
 finish() {
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true

@@ -10,6 +10,7 @@
 #   LANGUAGES        the languages the program ships, e.g. zh_CN
 #   CXX OBJDUMP STRIP                   the cross compiler and its binutils
 #   VERSION PUBLISHER SOURCE OUT        the version, the publisher, the project's source, the output
+#   SOURCE_ADDRESS   where the publisher publishes the source archive (named in licenses/Source.txt)
 #   ARTWORK          the folder with the large icon Veskaro.ico and the installer's setup-side.bmp
 #   QT_SOURCE        the folder with the files of Debian's source package that Qt was built from
 #   SIGN_CERTIFICATE SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL   signing, when the first two are set
@@ -90,8 +91,11 @@ cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/gcc-runtime.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "$stage/licenses/mingw-w64.txt"
 cp /usr/share/common-licenses/GPL-3 "$stage/licenses/GPL-3.txt"
 cp /usr/share/common-licenses/LGPL-3 "$stage/licenses/LGPL-3.txt"
-sed "s/@SOURCE_ARCHIVE@/$source_name.tar.xz/; s/@VERSION@/$VERSION/" "$here/source-notice.txt" |
-  sed 's/$/\r/' >"$stage/licenses/Source.txt"
+notice=$(<"$here/source-notice.txt")
+notice=${notice//@SOURCE_ARCHIVE@/"$source_name.tar.xz"}
+notice=${notice//@SOURCE_ADDRESS@/"$SOURCE_ADDRESS"}
+notice=${notice//@VERSION@/"$VERSION"}
+printf '%s\n' "$notice" | sed 's/$/\r/' >"$stage/licenses/Source.txt"
 
 # Every binary stripped, then signed (ours, Qt's and the runtime's alike: one publisher).
 find "$stage" -name '*.exe' -o -name '*.dll' | while read -r binary; do "$STRIP" "$binary"; done
@@ -103,7 +107,7 @@ rm -f "$zip_file"
 (cd "$work" && find Veskaro | LC_ALL=C sort | zip -q -9 -X "$zip_file" -@)
 
 # The installer's lists of the folder's files: what to write into its staging folder, what to
-# move from there into place, and what to remove, deepest first.
+# move from there into place, and what to remove: the files, then the folders deepest first.
 stage_files=$work/stage-files.nsh
 commit_files=$work/commit-files.nsh
 uninstall_files=$work/uninstall-files.nsh
@@ -117,18 +121,22 @@ for folder in $(cd "$stage" && find . -type d | LC_ALL=C sort); do
   for file in $(cd "$stage/$folder" && find . -maxdepth 1 -type f | LC_ALL=C sort); do
     echo "File \"$stage${folder#.}/${file#./}\"" >>"$stage_files"
     echo "!insertmacro Commit \"${relative:+$relative\\}${file#./}\"" >>"$commit_files"
-    echo "Delete \"\$INSTDIR${relative:+\\$relative}\\${file#./}\"" >>"$uninstall_files"
+    echo "\${UninstallFile} \"${relative:+$relative\\}${file#./}\"" >>"$uninstall_files"
   done
 done
 for folder in $(cd "$stage" && find . -mindepth 1 -type d | LC_ALL=C sort -r); do
   relative=${folder#./}
-  echo "RMDir \"\$INSTDIR\\${relative//\//\\}\"" >>"$uninstall_files"
+  echo "\${UninstallFolder} \"${relative//\//\\}\"" >>"$uninstall_files"
 done
 
+# The version in the four 16-bit numbers of a version resource, as tovrand-lookup.exe has it: the
+# release date YYYYMMDD goes in as YYYY and MMDD, so 1.0.20130320 is 1.0.2013.320.
+IFS=. read -r major minor release <<<"$VERSION"
+binary_version=$major.$minor.$((10#$release / 10000)).$((10#$release % 10000))
 size_kib=$(find "$stage" -type f -printf '%s\n' | awk '{ kib += int(($1 + 1023) / 1024) } END { print kib }')
 rm -f "$setup_file"
 makensis -V2 -INPUTCHARSET UTF8 \
-  -DVERSION="$VERSION" -DVERSION_MAJOR="${VERSION%%.*}" -DVERSION_MINOR="$(echo "$VERSION" | cut -d. -f2)" \
+  -DVERSION="$VERSION" -DBINARY_VERSION="$binary_version" \
   -DPUBLISHER="$PUBLISHER" -DESTIMATED_SIZE="$size_kib" -DICON="$stage/Veskaro.ico" -DICON_NAME=Veskaro.ico \
   -DSIDE_BITMAP="$ARTWORK/setup-side.bmp" -DSTAGE_FILES="$stage_files" -DCOMMIT_FILES="$commit_files" \
   -DUNINSTALL_FILES="$uninstall_files" -DOUTFILE="$setup_file" ${sign:+"-DSIGN=\"$sign\""} "$here/Veskaro.nsi"

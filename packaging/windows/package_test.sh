@@ -8,11 +8,12 @@
 #   leaves one window, no file is written, and tovrand-lookup.exe prints what the Linux tool
 #   prints;
 # - setup.exe /S installs the files, the Start-menu shortcut and the uninstall entry with its
-#   values; installing again replaces the copy; the sizes keep their budgets; the installed
-#   program starts, and while it runs a setup changes nothing;
-# - while tovrand-lookup.exe runs from the installed folder, the quiet uninstall and a silent
-#   setup end with 2 and change nothing; a setup that cannot write its files, silent or aborted
-#   by hand, leaves the installed copy whole;
+#   values; installing again replaces the copy, and so do two setups started at once while the
+#   portable window runs; the sizes keep their budgets; the installed program starts, and while
+#   it runs a setup changes nothing;
+# - while tovrand-lookup.exe runs from the installed folder, or another program holds one of its
+#   files open, the quiet uninstall and a silent setup end with 2 and change nothing, and so does
+#   a setup by hand that the user cancels;
 # - the quiet uninstall (the entry's QuietUninstallString) ends with 0 when it is done, and leaves
 #   the prefix's files and the HKCU uninstall keys as they were before.
 set -euo pipefail
@@ -35,6 +36,8 @@ fail() {
 }
 
 export WINEPREFIX=$work/wine LC_ALL=C.UTF-8
+# Where wine would write menu entries for the shortcut (.desktop and .menu files): none must come.
+export XDG_DATA_HOME=$work/xdg-data XDG_CONFIG_HOME=$work/xdg-config
 unset WINEPATH
 start_xvfb
 start_wine
@@ -109,7 +112,9 @@ done
 bash "$here/console_test.sh" "$wine_program" "$portable/Veskaro" "$native_lookup" ||
   fail "tovrand-lookup.exe in a console or redirected (console_test.sh)"
 
-# The installer, silent; twice, as installing over the installed copy must replace it.
+# The installer, silent; twice, as installing over the installed copy must replace it; then
+# two at once, as a user who starts it twice gets, while the portable copy's window runs from its
+# own folder: the second waits for the first, and both end with 0.
 files_before=$(prefix_files)
 keys_before=$(uninstall_keys)
 local_app_data=$(run_wine cmd /c echo %LOCALAPPDATA% | tr -d '\r')
@@ -128,11 +133,11 @@ NoRepair REG_DWORD 0x1
 Publisher REG_SZ $publisher
 QuietUninstallString REG_SZ \"$install_folder\\Uninstall.exe\" /S _?=$install_folder
 UninstallString REG_SZ \"$install_folder\\Uninstall.exe\""
-for round in first second; do
-  run_wine "$setup_file" /S || fail "setup.exe /S ($round) ended with $?"
+# Checks the installed files, the shortcut and the entry after the setup round $1.
+check_installed() {
+  local round=$1
   diff -u <(sed -n 's|^Veskaro/||p' "$here/zip-files.txt" | grep -v -e '/$' -e '^$' | sed '$a Uninstall.exe' | LC_ALL=C sort) \
     <(cd "$installed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) || fail "the installed files differ ($round)"
-  shortcut=$(unix_path "$start_menu\\Veskaro.lnk")
   # A shell link: the target's path in its LinkInfo, and the flag HasIconLocation (0x40) with
   # the large icon's path among its (UTF-16) strings.
   [ -f "$shortcut" ] && grep -qaF "Programs\\Veskaro\\tovrand.exe" "$shortcut" &&
@@ -146,7 +151,28 @@ $actual_values
 instead of
 $expected_values"
   [ "$(uninstall_keys | grep -c '^HKEY.*\\Veskaro$')" -eq 1 ] || fail "not one uninstall entry ($round)"
+}
+shortcut=$(unix_path "$start_menu\\Veskaro.lnk")
+for round in first second; do
+  run_wine "$setup_file" /S || fail "setup.exe /S ($round) ended with $?"
+  check_installed $round
 done
+"$wine_program" "$(windows_path "$portable/Veskaro/tovrand.exe")" </dev/null 2>/dev/null &
+portable_window=$!
+wait_until '[ "$(window_count)" -eq 1 ]' || fail "the portable program shows no window"
+run_wine "$setup_file" /S &
+first_setup=$!
+sleep 0.5
+status=0
+run_wine "$setup_file" /S || status=$?
+[ "$status" -eq 0 ] || fail "the second of two setups at once ended with $status"
+status=0
+wait "$first_setup" || status=$?
+[ "$status" -eq 0 ] || fail "the first of two setups at once ended with $status"
+check_installed "two at once"
+kill "$portable_window" 2>/dev/null || true
+wait "$portable_window" 2>/dev/null || true
+wait_until '[ "$(window_count)" -eq 0 ]' || fail "the portable window stays after its end"
 # The large icon of the shortcut and the entry: width x bits of each image of its directory, 0
 # standing for 256.
 icon_count=$(od -An -tu2 -j4 -N2 "$installed/Veskaro.ico" | tr -d ' ')
@@ -203,24 +229,34 @@ lookup_answers || fail "tovrand-lookup.exe --version does not answer after the r
 kill "$pipe_holder"
 wait "$lookup" 2>/dev/null || true
 
-# A setup that cannot write its new files (a file takes the name of the folder it writes them
-# into first) fails, silent or aborted by hand, and leaves the installed copy whole: files,
-# uninstaller, shortcut and entry.
-: >"$installed/~setup.tmp"
+# While another program holds a file of the installed copy open without letting it be deleted
+# (an editor showing a licence text; hold_file.exe), a silent setup and the quiet uninstall end
+# with 2, and so does a setup by hand that the user cancels, and all leave the installed copy
+# whole: files, uninstaller, shortcut and entry.
+x86_64-w64-mingw32-gcc-posix -municode -O2 -o "$work/hold_file.exe" "$here/hold_file.c"
+hold_input=$work/hold-input
+mkfifo "$hold_input"
+sleep 600 >"$hold_input" &
+hold_input_writer=$!
+"$wine_program" "$work/hold_file.exe" "$install_folder\\licenses\\Qt.txt" <"$hold_input" >"$work/held" 2>&1 &
+holder=$!
+wait_until 'grep -q held "$work/held"' || fail "hold_file.exe does not hold licenses\\Qt.txt: $(cat "$work/held")"
 state_installed=$(installed_state)
-status=0
-silent_setup || status=$?
-[ "$status" -eq 2 ] || fail "setup.exe /S that cannot write its files ended with $status"
-[ "$(installed_state)" = "$state_installed" ] || fail "setup.exe /S that cannot write its files changed the installed copy"
-# The same by hand, in English: Install on the folder page, Abort (the default) in the message
-# that a file cannot be written, then Enter on the page that says so, which ends the setup.
+for attempt in silent_setup quiet_uninstall; do
+  status=0
+  $attempt || status=$?
+  [ "$status" -eq 2 ] || fail "$attempt while a file is held ended with $status"
+  [ "$(installed_state)" = "$state_installed" ] || fail "$attempt while a file is held changed the installed copy"
+done
+# By hand, in English: Install on the folder page, then Cancel (Escape) in the message that a
+# file is in use, which ends the setup.
 setup_windows() { xdotool search --onlyvisible --name '^Veskaro Setup' 2>/dev/null | wc -l; }
-# Presses Enter in the focused window until the shell command $1 holds (at most 10 times, 3 s each).
-press_enter_until() {
+# Presses KEY in the focused window until the shell command $2 holds (at most 10 times, 3 s each).
+press_until() {
   for _ in $(seq 10); do
-    xdotool key Return
+    xdotool key "$1"
     for _ in $(seq 30); do
-      eval "$1" && return 0
+      eval "$2" && return 0
       sleep 0.1
     done
   done
@@ -228,18 +264,49 @@ press_enter_until() {
 }
 "$wine_program" "$setup_file" </dev/null 2>/dev/null &
 setup=$!
-if wait_until '[ "$(setup_windows)" -eq 1 ]' && press_enter_until '[ "$(setup_windows)" -eq 2 ]' &&
-  press_enter_until '[ "$(setup_windows)" -eq 1 ]' && press_enter_until '! kill -0 $setup 2>/dev/null'; then
+if wait_until '[ "$(setup_windows)" -eq 1 ]' && press_until Return '[ "$(setup_windows)" -eq 2 ]' &&
+  press_until Escape '! kill -0 $setup 2>/dev/null'; then
   status=0
   wait "$setup" || status=$?
-  [ "$status" -eq 2 ] || fail "the setup aborted by hand ended with $status"
-  [ "$(installed_state)" = "$state_installed" ] || fail "the setup aborted by hand changed the installed copy"
+  [ "$status" -eq 2 ] || fail "the setup cancelled by hand ended with $status"
+  [ "$(installed_state)" = "$state_installed" ] || fail "the setup cancelled by hand changed the installed copy"
 else
-  fail "the setup by hand did not show the folder page, the message that a file cannot be written, then its end"
+  fail "the setup by hand did not show the folder page, the message that a file is in use, then its end"
   kill "$setup" 2>/dev/null || true
 fi
-rm "$installed/~setup.tmp"
+kill "$hold_input_writer"
+wait "$holder" 2>/dev/null || true
+lookup_answers || fail "tovrand-lookup.exe --version does not answer after the refused setups and uninstall"
 lookup_answers || fail "tovrand-lookup.exe --version does not answer after the failed setups"
+
+# A setup with /D= moves the installed copy into that folder; the next setup without /D= keeps it
+# there; one with /D= of the default folder moves it back. Each leaves one whole copy, its entry
+# naming its folder, and no other.
+# The folder above it is the user's own. (No blank in it: wine would quote the argument, and
+# /D= takes the rest of the command line as it stands; no Chinese either, which reg.exe prints as
+# question marks into a pipe.)
+chosen_folder='C:\Chosen\Veskaro'
+mkdir "$WINEPREFIX/drive_c/Chosen"
+chosen=$(unix_path "$chosen_folder")
+installed_location() {
+  run_wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Veskaro' /v InstallLocation |
+    tr -d '\r' | sed -n 's/^ *InstallLocation *REG_SZ *//p'
+}
+for move in "/D=$chosen_folder" "" "/D=$install_folder"; do
+  status=0
+  run_wine "$setup_file" /S ${move:+"$move"} || status=$?
+  [ "$status" -eq 0 ] || fail "setup.exe /S $move ended with $status"
+  if [ "$move" = "/D=$install_folder" ]; then
+    expected_location=$install_folder here_now=$installed gone=$chosen
+  else
+    expected_location=$chosen_folder here_now=$chosen gone=$installed
+  fi
+  [ "$(installed_location)" = "$expected_location" ] || fail "after setup.exe /S $move the entry names $(installed_location)"
+  [ -f "$here_now/tovrand.exe" ] && [ -f "$here_now/Uninstall.exe" ] && [ ! -e "$gone" ] ||
+    fail "setup.exe /S $move did not leave one copy in $expected_location"
+done
+check_installed "moved back"
+rmdir "$WINEPREFIX/drive_c/Chosen" || fail "the setups left files in C:\Chosen"
 
 # The quiet uninstall ends when it is done: the shortcut, the entry and the files are gone but
 # Uninstall.exe, which a copy of it in the temporary folder deletes, with the folder, once it has
@@ -255,6 +322,9 @@ wait_until '[ ! -e "$installed" ]' || fail "the quiet uninstall left the folder"
 wineserver -k && wineserver -w
 diff -u <(echo "$files_before") <(prefix_files) || fail "the prefix's files differ after the uninstall"
 diff -u <(echo "$keys_before") <(uninstall_keys) || fail "the uninstall keys differ after the uninstall"
+
+menu_files=$(find "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" -type f 2>/dev/null || true)
+[ -z "$menu_files" ] || fail "wine wrote menu entries: $menu_files"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "package_test: the zip and the installer work as a user gets them"
