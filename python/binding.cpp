@@ -4,11 +4,15 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cxxabi.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -23,11 +27,26 @@ void ThrowUnlessOk(veskaro_status status) {
   if (status != VESKARO_OK) throw py::value_error(veskaro_status_message(status));
 }
 
+// The status of work() run with the GIL released, so that other threads run meanwhile; as
+// Py_BEGIN_ALLOW_THREADS and Py_END_ALLOW_THREADS do, not with a destructor that takes the GIL
+// back (pybind11's gil_scoped_release), since a thread that wants the GIL back while the
+// interpreter exits is ended there, and its end would unwind through that destructor and end the
+// process.
+template <class TWork>
+veskaro_status WithoutGil(TWork work) {
+  PyThreadState* const thread = PyEval_SaveThread();
+  const veskaro_status status = work();
+  PyEval_RestoreThread(thread);
+  return status;
+}
+
 // The texts of a column, copied into one buffer as UTF-8 with offsets, so that the check can run
 // without the GIL while other threads change the objects. A str is its UTF-8 (a lone surrogate
 // kept as the bytes it would have, which then are no UTF-8), bytes are themselves, and anything
-// else is remembered as no text.
+// else is remembered as no text. values holds the objects copied, so that every column describes
+// them even when another thread changes the caller's list meanwhile.
 struct TCopiedTexts {
+  py::list values;
   std::string data;
   std::vector<std::int64_t> offsets{0};
   std::vector<std::size_t> notText;  // the positions of values that are no str or bytes
@@ -47,15 +66,14 @@ std::string_view StrBytes(PyObject* text, std::vector<py::object>& keep) {
           static_cast<std::size_t>(PyBytes_GET_SIZE(keep.back().ptr()))};
 }
 
-// Copies the texts of values (a list or tuple as it is, any other sequence made into one):
-// first their bytes where they lie, then all of them at once into one buffer of the right size.
+// Copies the texts of values: first the objects into a list of their own, then their bytes where
+// they lie, then all of them at once into one buffer of the right size.
 TCopiedTexts CopyTexts(const py::sequence& values) {
-  const py::object fast =
-      py::reinterpret_steal<py::object>(PySequence_Fast(values.ptr(), "texts must be a sequence"));
-  if (!fast) throw py::error_already_set();
-  const std::size_t count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(fast.ptr()));
-  PyObject** const items = PySequence_Fast_ITEMS(fast.ptr());
   TCopiedTexts texts;
+  texts.values = py::reinterpret_steal<py::list>(PySequence_List(values.ptr()));
+  if (!texts.values) throw py::error_already_set();
+  const std::size_t count = texts.values.size();
+  PyObject** const items = PySequence_Fast_ITEMS(texts.values.ptr());
   std::vector<py::object> keep;
   std::vector<std::string_view> bytes(count);
   std::size_t total = 0;
@@ -142,14 +160,15 @@ veskaro_columns ColumnPointers(const std::vector<bool>& wanted, TColumnArrays& a
   return columns;
 }
 
-TColumnArrays MakeArrays(const std::vector<bool>& wanted, std::size_t count) {
+// Makes the arrays of the fields wanted for count texts into arrays, each in place, so that no
+// array is held elsewhere while the next one is made.
+void MakeArrays(const std::vector<bool>& wanted, std::size_t count, TColumnArrays& arrays) {
   const auto asked = [&wanted](veskaro_field field) { return wanted[field]; };
   const bool birthDay = asked(VESKARO_FIELD_BIRTH_DATE) || asked(VESKARO_FIELD_BIRTH_DAY);
   const auto names = [count](bool wantedField) {
     return wantedField ? TNames{std::unique_ptr<veskaro_string[]>(new veskaro_string[count]), count}
                        : TNames{};
   };
-  TColumnArrays arrays;
   arrays.valid = ArrayIf<bool>(asked(VESKARO_FIELD_VALID), count);
   arrays.type = ArrayIf<std::uint8_t>(asked(VESKARO_FIELD_TYPE), count);
   arrays.regionCode = ArrayIf<std::int32_t>(asked(VESKARO_FIELD_REGION_CODE), count);
@@ -164,25 +183,24 @@ TColumnArrays MakeArrays(const std::vector<bool>& wanted, std::size_t count) {
   arrays.regionAtBirth = names(asked(VESKARO_FIELD_REGION_AT_BIRTH));
   arrays.regionDated = ArrayIf<std::uint8_t>(asked(VESKARO_FIELD_REGION_DATED), count);
   arrays.regionNow = names(asked(VESKARO_FIELD_REGION_NOW));
-  return arrays;
-}
-
-// A numpy array of objects of count elements whose cells the caller fills, each once, with
-// FillCell.
-py::array ObjectArray(std::size_t count) {
-  return {py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(count)}};
 }
 
 // The cells of an array of objects.
 PyObject** CellsOf(py::array& array) { return static_cast<PyObject**>(array.mutable_data()); }
 
-// Fills a cell of an array of ObjectArray with value, None when it is NULL.
-void FillCell(PyObject*& cell, PyObject* value) {
-  cell = value ? value : Py_None;
-  Py_INCREF(cell);
+// A numpy array of count objects, each cell None until set.
+py::array ObjectArray(std::size_t count) {
+  py::array array(py::dtype(py::detail::npy_api::NPY_OBJECT_),
+                  std::vector<py::ssize_t>{static_cast<py::ssize_t>(count)});
+  PyObject** const cells = CellsOf(array);
+  for (std::size_t i = 0; i < count; ++i) {
+    Py_INCREF(Py_None);
+    cells[i] = Py_None;
+  }
+  return array;
 }
 
-// Puts value into cell i of a filled array of objects, in place of what it held.
+// Puts value into cell i of an array of objects, in place of what it held (None: a new reference).
 void SetCell(py::array& array, std::size_t i, py::object value) {
   PyObject** const cells = CellsOf(array);
   Py_XDECREF(cells[i]);
@@ -190,126 +208,71 @@ void SetCell(py::array& array, std::size_t i, py::object value) {
 }
 
 // The str of UTF-8 bytes that the library made (names of its tables, formed numbers).
-py::object StrOf(const char* data, std::size_t size) {
+py::object StrOf(std::string_view bytes) {
   py::object text = py::reinterpret_steal<py::object>(
-      PyUnicode_DecodeUTF8(data, static_cast<Py_ssize_t>(size), "strict"));
+      PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "strict"));
   if (!text) throw py::error_already_set();
   return text;
 }
 
-// Names of the library's tables as str, each made once: the same name is the same object; None
-// where there is none.
+// How a column of str shares its objects: every cell its own str, or one str for equal cells
+// (names, codes and check characters, which repeat).
+enum class TSharing { none, equal };
+
+// The column of count cells of the str of the UTF-8 bytes that bytesOf(i, scratch) gives for
+// cell i (a view into the library's tables or into the 64 bytes of scratch), None where it gives
+// no data.
+template <class TBytesOf>
+py::array StrColumn(std::size_t count, TSharing sharing, TBytesOf bytesOf) {
+  py::array column = ObjectArray(count);
+  std::unordered_map<std::string_view, py::object> made;  // keys: the bytes of their own str
+  char scratch[64];
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view bytes = bytesOf(i, scratch);
+    if (!bytes.data()) continue;
+    if (sharing == TSharing::none) {
+      SetCell(column, i, StrOf(bytes));
+      continue;
+    }
+    auto found = made.find(bytes);
+    if (found == made.end()) {
+      py::object text = StrOf(bytes);
+      Py_ssize_t size = 0;
+      const char* const own = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+      if (!own) throw py::error_already_set();
+      found = made.emplace(std::string_view(own, static_cast<std::size_t>(size)), text).first;
+    }
+    SetCell(column, i, found->second);
+  }
+  return column;
+}
+
+// The bytes of a name of the library's tables; no data for none.
+std::string_view NameBytes(const veskaro_string& name) {
+  return name.data ? std::string_view(name.data, name.size) : std::string_view();
+}
+
+// The column of the names of the library's tables, by field.
 py::array NameColumn(const TNames& names) {
-  py::array column = ObjectArray(names.count);
-  PyObject** const cells = CellsOf(column);
-  std::unordered_map<const char*, py::object> made;
-  for (std::size_t i = 0; i < names.count; ++i) {
-    const veskaro_string name = names.names[i];
-    if (!name.data) {
-      FillCell(cells[i], nullptr);
-      continue;
-    }
-    py::object& text = made[name.data];
-    if (!text) text = StrOf(name.data, name.size);
-    FillCell(cells[i], text.ptr());
-  }
-  return column;
-}
-
-// Region codes as the batch writes them, six digits with leading zeros; None where missing.
-py::array RegionCodeColumn(const py::array_t<std::int32_t>& codes) {
-  const std::size_t count = static_cast<std::size_t>(codes.size());
-  py::array column = ObjectArray(count);
-  PyObject** const cells = CellsOf(column);
-  std::unordered_map<std::int32_t, py::object> made;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::int32_t code = codes.data()[i];
-    if (code == VESKARO_MISSING_INT) {
-      FillCell(cells[i], nullptr);
-      continue;
-    }
-    py::object& digits = made[code];
-    if (!digits) {
-      char text[16];
-      const int size = std::snprintf(text, sizeof text, "%06d", static_cast<int>(code));
-      digits = StrOf(text, static_cast<std::size_t>(size));
-    }
-    FillCell(cells[i], digits.ptr());
-  }
-  return column;
-}
-
-// The 18-character forms, 18 bytes each, as str; None where all bytes are NUL.
-py::array UpgradedColumn(const py::array_t<char>& upgraded) {
-  const std::size_t count = static_cast<std::size_t>(upgraded.size()) / 18;
-  py::array column = ObjectArray(count);
-  PyObject** const cells = CellsOf(column);
-  for (std::size_t i = 0; i < count; ++i) {
-    const char* const number = upgraded.data() + 18 * i;
-    FillCell(cells[i], number[0] != '\0' ? StrOf(number, 18).ptr() : nullptr);
-  }
-  return column;
-}
-
-// The expected check characters as str of one character, each character made once; None where
-// there is none.
-py::array ExpectedCheckColumn(const py::array_t<char>& expected) {
-  const std::size_t count = static_cast<std::size_t>(expected.size());
-  py::array column = ObjectArray(count);
-  PyObject** const cells = CellsOf(column);
-  std::unordered_map<char, py::object> made;
-  for (std::size_t i = 0; i < count; ++i) {
-    const char check = expected.data()[i];
-    if (check == '\0') {
-      FillCell(cells[i], nullptr);
-      continue;
-    }
-    py::object& text = made[check];
-    if (!text) text = StrOf(&check, 1);
-    FillCell(cells[i], text.ptr());
-  }
-  return column;
-}
-
-// The batch's errors, "invalid UTF-8 at byte 3"; None where there is none.
-py::array ErrorColumn(const py::array_t<std::int64_t>& errorBytes) {
-  const std::size_t count = static_cast<std::size_t>(errorBytes.size());
-  py::array column = ObjectArray(count);
-  PyObject** const cells = CellsOf(column);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::int64_t errorByte = errorBytes.data()[i];
-    if (errorByte == 0) {
-      FillCell(cells[i], nullptr);
-      continue;
-    }
-    char message[64];
-    const std::size_t size = veskaro_error_message(errorByte, message, sizeof message);
-    FillCell(cells[i], StrOf(message, size).ptr());
-  }
-  return column;
+  return StrColumn(names.count, TSharing::equal,
+                   [&names](std::size_t i, char*) { return NameBytes(names.names[i]); });
 }
 
 // The texts given: each str as it is, bytes decoded from UTF-8 with \xHH for bytes that are
 // none, as the batch's TSV writes them; None for values that are no text.
-py::array TextColumn(const py::sequence& values) {
-  const py::object fast =
-      py::reinterpret_steal<py::object>(PySequence_Fast(values.ptr(), "texts must be a sequence"));
-  if (!fast) throw py::error_already_set();
-  const std::size_t count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(fast.ptr()));
-  PyObject** const items = PySequence_Fast_ITEMS(fast.ptr());
+py::array TextColumn(const py::list& values) {
+  const std::size_t count = values.size();
   py::array column = ObjectArray(count);
-  PyObject** const cells = CellsOf(column);
+  PyObject** const items = PySequence_Fast_ITEMS(values.ptr());
   for (std::size_t i = 0; i < count; ++i) {
     PyObject* const item = items[i];
     if (PyUnicode_Check(item)) {
-      FillCell(cells[i], item);
+      SetCell(column, i, py::reinterpret_borrow<py::object>(item));
     } else if (PyBytes_Check(item)) {
-      const py::object text = py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
+      py::object text = py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
           PyBytes_AS_STRING(item), PyBytes_GET_SIZE(item), "backslashreplace"));
       if (!text) throw py::error_already_set();
-      FillCell(cells[i], text.ptr());
-    } else {
-      FillCell(cells[i], nullptr);
+      SetCell(column, i, std::move(text));
     }
   }
   return column;
@@ -327,13 +290,93 @@ void MarkNotTextReasons(const std::vector<std::size_t>& notText,
 }
 
 // Gives the values that are no text an error that names their type.
-void MarkNotTextErrors(const py::sequence& values, const std::vector<std::size_t>& notText,
+void MarkNotTextErrors(const py::list& values, const std::vector<std::size_t>& notText,
                        py::array& errors) {
-  if (notText.empty()) return;
-  const py::object fast = py::reinterpret_steal<py::object>(PySequence_Fast(values.ptr(), ""));
-  if (!fast) throw py::error_already_set();
-  PyObject** const items = PySequence_Fast_ITEMS(fast.ptr());
+  PyObject** const items = PySequence_Fast_ITEMS(values.ptr());
   for (const std::size_t i : notText) SetCell(errors, i, NotTextError(items[i]));
+}
+
+// What a check holds: every Python object it makes is kept here, never in a local, so that a
+// thread that must stop while the interpreter exits can leave them all untouched.
+struct TCheckCall {
+  TCopiedTexts texts;
+  TColumnArrays arrays;
+  py::dict columns;
+};
+
+// Waits for the end of the process, in a thread that may no longer run Python because the
+// interpreter is exiting. Python ends such a thread where it stands; unwinding it here would free
+// Python objects without the GIL, and through a destructor end the process, so it waits instead,
+// as it would have to at its next step.
+[[noreturn]] void WaitForTheProcessEnd() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+// Fills call.columns with the answers for every value of values (see CheckColumns).
+void CheckInto(TCheckCall& call, const py::sequence& values, const std::vector<int>& fields) {
+  const std::vector<bool> wanted = WantedFields(fields);
+  call.texts = CopyTexts(values);
+  const TCopiedTexts& texts = call.texts;
+  const std::size_t count = texts.offsets.size() - 1;
+  MakeArrays(wanted, count, call.arrays);
+  TColumnArrays& arrays = call.arrays;
+  const veskaro_columns pointers = ColumnPointers(wanted, arrays);
+  ThrowUnlessOk(WithoutGil([&] {
+    return veskaro_check_buffer(texts.data.data(), texts.offsets.data(), count, &pointers);
+  }));
+
+  const auto asked = [&wanted](veskaro_field field) { return wanted[field]; };
+  py::dict& columns = call.columns;
+  if (asked(VESKARO_FIELD_TEXT)) columns["text"] = TextColumn(texts.values);
+  if (asked(VESKARO_FIELD_VALID)) columns["valid"] = arrays.valid;
+  if (asked(VESKARO_FIELD_TYPE)) columns["type"] = arrays.type;
+  if (asked(VESKARO_FIELD_REGION_CODE)) {
+    // Six digits with leading zeros, as the batch writes them.
+    const std::int32_t* const codes = arrays.regionCode.data();
+    columns["region_code"] =
+        StrColumn(count, TSharing::equal, [codes](std::size_t i, char* scratch) {
+          if (codes[i] == VESKARO_MISSING_INT) return std::string_view();
+          const int size = std::snprintf(scratch, 64, "%06d", static_cast<int>(codes[i]));
+          return std::string_view(scratch, static_cast<std::size_t>(size));
+        });
+  }
+  if (asked(VESKARO_FIELD_REGION)) columns["region"] = NameColumn(arrays.region);
+  if (asked(VESKARO_FIELD_BIRTH_DATE)) columns["birth_date"] = arrays.birthDay;
+  if (asked(VESKARO_FIELD_BIRTH_DAY)) columns["birth_day"] = arrays.birthDay;
+  if (asked(VESKARO_FIELD_SEX)) columns["sex"] = arrays.sex;
+  if (asked(VESKARO_FIELD_CHECKSUM)) columns["checksum"] = arrays.checksum;
+  if (asked(VESKARO_FIELD_UPGRADED)) {
+    // 18 bytes a number, all NUL where there is none.
+    const char* const upgraded = arrays.upgraded.data();
+    columns["upgraded"] = StrColumn(count, TSharing::none, [upgraded](std::size_t i, char*) {
+      const char* const number = upgraded + 18 * i;
+      return number[0] != '\0' ? std::string_view(number, 18) : std::string_view();
+    });
+  }
+  if (asked(VESKARO_FIELD_ERROR)) {
+    // The batch's errors, "invalid UTF-8 at byte 3".
+    const std::int64_t* const errorBytes = arrays.errorByte.data();
+    py::array errors = StrColumn(count, TSharing::none, [errorBytes](std::size_t i, char* scratch) {
+      if (errorBytes[i] == 0) return std::string_view();
+      return std::string_view(scratch, veskaro_error_message(errorBytes[i], scratch, 64));
+    });
+    MarkNotTextErrors(texts.values, texts.notText, errors);
+    columns["error"] = errors;
+  }
+  if (asked(VESKARO_FIELD_REASON)) {
+    MarkNotTextReasons(texts.notText, arrays.reason);
+    columns["reason"] = arrays.reason;
+  }
+  if (asked(VESKARO_FIELD_EXPECTED_CHECK)) {
+    const char* const expected = arrays.expectedCheck.data();
+    columns["expected_check"] = StrColumn(count, TSharing::equal, [expected](std::size_t i, char*) {
+      return expected[i] != '\0' ? std::string_view(expected + i, 1) : std::string_view();
+    });
+  }
+  if (asked(VESKARO_FIELD_REGION_AT_BIRTH))
+    columns["region_at_birth"] = NameColumn(arrays.regionAtBirth);
+  if (asked(VESKARO_FIELD_REGION_DATED)) columns["region_dated"] = arrays.regionDated;
+  if (asked(VESKARO_FIELD_REGION_NOW)) columns["region_now"] = NameColumn(arrays.regionNow);
 }
 
 // The answers for every value of texts as numpy arrays by field name: valid as bools; type, sex,
@@ -341,47 +384,13 @@ void MarkNotTextErrors(const py::sequence& values, const std::vector<std::size_t
 // (VESKARO_MISSING_INT for none), which also stands for birth_date; the rest as objects, str or
 // None. fields: the veskaro_field values asked for, all when empty. The check runs without the GIL.
 py::dict CheckColumns(const py::sequence& values, const std::vector<int>& fields) {
-  const std::vector<bool> wanted = WantedFields(fields);
-  const TCopiedTexts texts = CopyTexts(values);
-  const std::size_t count = texts.offsets.size() - 1;
-  TColumnArrays arrays = MakeArrays(wanted, count);
-  const veskaro_columns pointers = ColumnPointers(wanted, arrays);
-  veskaro_status status = VESKARO_OK;
-  {
-    const py::gil_scoped_release released;
-    status = veskaro_check_buffer(texts.data.data(), texts.offsets.data(), count, &pointers);
+  auto call = std::make_unique<TCheckCall>();  // outside the try: never unwound at the exit
+  try {
+    CheckInto(*call, values, fields);
+  } catch (abi::__forced_unwind&) {
+    WaitForTheProcessEnd();
   }
-  ThrowUnlessOk(status);
-
-  const auto asked = [&wanted](veskaro_field field) { return wanted[field]; };
-  py::dict columns;
-  if (asked(VESKARO_FIELD_TEXT)) columns["text"] = TextColumn(values);
-  if (asked(VESKARO_FIELD_VALID)) columns["valid"] = arrays.valid;
-  if (asked(VESKARO_FIELD_TYPE)) columns["type"] = arrays.type;
-  if (asked(VESKARO_FIELD_REGION_CODE))
-    columns["region_code"] = RegionCodeColumn(arrays.regionCode);
-  if (asked(VESKARO_FIELD_REGION)) columns["region"] = NameColumn(arrays.region);
-  if (asked(VESKARO_FIELD_BIRTH_DATE)) columns["birth_date"] = arrays.birthDay;
-  if (asked(VESKARO_FIELD_BIRTH_DAY)) columns["birth_day"] = arrays.birthDay;
-  if (asked(VESKARO_FIELD_SEX)) columns["sex"] = arrays.sex;
-  if (asked(VESKARO_FIELD_CHECKSUM)) columns["checksum"] = arrays.checksum;
-  if (asked(VESKARO_FIELD_UPGRADED)) columns["upgraded"] = UpgradedColumn(arrays.upgraded);
-  if (asked(VESKARO_FIELD_ERROR)) {
-    py::array errors = ErrorColumn(arrays.errorByte);
-    MarkNotTextErrors(values, texts.notText, errors);
-    columns["error"] = errors;
-  }
-  if (asked(VESKARO_FIELD_REASON)) {
-    MarkNotTextReasons(texts.notText, arrays.reason);
-    columns["reason"] = arrays.reason;
-  }
-  if (asked(VESKARO_FIELD_EXPECTED_CHECK))
-    columns["expected_check"] = ExpectedCheckColumn(arrays.expectedCheck);
-  if (asked(VESKARO_FIELD_REGION_AT_BIRTH))
-    columns["region_at_birth"] = NameColumn(arrays.regionAtBirth);
-  if (asked(VESKARO_FIELD_REGION_DATED)) columns["region_dated"] = arrays.regionDated;
-  if (asked(VESKARO_FIELD_REGION_NOW)) columns["region_now"] = NameColumn(arrays.regionNow);
-  return columns;
+  return std::move(call->columns);
 }
 
 // The veskaro_field values of a comma-separated list of field names, in its order; ValueError
@@ -442,7 +451,7 @@ py::list History(std::int32_t code) {
   ThrowUnlessOk(veskaro_history(code, rows.data(), rows.size(), &count));
   py::list names;
   for (const veskaro_history_row& row : rows) {
-    names.append(py::make_tuple(StrOf(row.name.data, row.name.size), row.first_list, row.last_list,
+    names.append(py::make_tuple(StrOf(NameBytes(row.name)), row.first_list, row.last_list,
                                 row.last_is_current != 0));
   }
   return names;
@@ -462,11 +471,8 @@ py::str Generate(std::size_t count, std::int32_t region, std::uint8_t regionDigi
                                          seed,   regionDigits};
   std::string numbers(18 * count, '\0');
   char error[256] = "";
-  veskaro_status status = VESKARO_OK;
-  {
-    const py::gil_scoped_release released;
-    status = veskaro_generate(&request, numbers.data(), count, error, sizeof error);
-  }
+  const veskaro_status status = WithoutGil(
+      [&] { return veskaro_generate(&request, numbers.data(), count, error, sizeof error); });
   if (status == VESKARO_ERROR_BAD_REQUEST) throw py::value_error(error);
   ThrowUnlessOk(status);
   return {numbers};

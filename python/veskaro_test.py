@@ -5,6 +5,9 @@ import concurrent.futures
 import datetime
 import os
 import subprocess
+import sys
+import textwrap
+import threading
 import unittest
 
 import numpy as np
@@ -159,6 +162,86 @@ class Threads(unittest.TestCase):
             self.assertTrue(frame.equals(expected))
 
 
+class ListChangedMeanwhile(unittest.TestCase):
+    """Another thread changes the list while checks of it run: every answer describes the texts as
+    the check copied them, whatever the list holds by the time the columns are made."""
+
+    VALUES = ["11010519491231002X", "110101800101001", None, "hello", b"a\xffb"]
+    # The values of the text column that are not the value itself.
+    VALUE_OF_TEXT = {None: None, "a\\xffb": b"a\xffb"}
+    FIELDS = "text,valid,reason,error,region"
+
+    def check_while_changing(self, texts, change):
+        """The frames of checks of texts while another thread calls change(texts) over and over."""
+        stop = threading.Event()
+
+        def changing():
+            while not stop.is_set():
+                change(texts)
+
+        thread = threading.Thread(target=changing)
+        thread.start()
+        try:
+            return [veskaro.check_frame(texts, self.FIELDS) for _ in range(10)]
+        finally:
+            stop.set()
+            thread.join()
+
+    def assert_rows_describe_their_texts(self, frame):
+        """Each distinct row is what a check of its text alone gives."""
+        rows = frame.astype(object).where(frame.notna(), None).drop_duplicates()
+        for row in rows.itertuples(index=False):
+            alone = veskaro.check_frame([self.VALUE_OF_TEXT.get(row.text, row.text)], self.FIELDS)
+            self.assertEqual(list(row), [veskaro.plain_value(value) for value in alone.iloc[0]])
+
+    def test_cleared_grown_or_replaced_meanwhile(self):
+        original = self.VALUES * 20_000
+        size = len(original)
+
+        def clear_and_fill(texts):
+            texts.clear()
+            texts.extend(original)
+
+        def grow_and_shrink(texts):
+            texts.extend(self.VALUES)
+            if len(texts) > 2 * size:
+                del texts[size:]
+
+        def replace(texts):
+            for i in range(0, size, 997):
+                texts[i] = "hello" if texts[i] != "hello" else original[i]
+
+        cases = {"cleared": (clear_and_fill, {0, size}), "grown": (grow_and_shrink, None), "replaced": (replace, {size})}
+        for name, (change, sizes) in cases.items():
+            with self.subTest(change=name):
+                for frame in self.check_while_changing(list(original), change):
+                    if sizes is not None:
+                        self.assertIn(len(frame), sizes)
+                    self.assert_rows_describe_their_texts(frame)
+
+
+class ExitWhileChecking(unittest.TestCase):
+    # Daemon threads inside the module's calls when the main thread returns.
+    PROGRAM = textwrap.dedent("""
+        import threading, time, veskaro
+        texts = ["11010519491231002X", "110101800101001", "hello", None] * 500_000
+        def checking():
+            while True:
+                veskaro.check(texts)
+        def generating():
+            while True:
+                veskaro.generate(300_000, seed=1)
+        for work in [checking, checking, checking, generating]:
+            threading.Thread(target=work, daemon=True).start()
+        time.sleep(0.3)
+    """)
+
+    def test_python_exits_normally(self):
+        for _ in range(3):
+            run = subprocess.run([sys.executable, "-c", self.PROGRAM], capture_output=True, text=True, timeout=120)
+            self.assertEqual((run.returncode, run.stderr), (0, ""))
+
+
 class History(unittest.TestCase):
     def test_the_names_of_a_code_over_time(self):
         expected = [
@@ -166,13 +249,13 @@ class History(unittest.TestCase):
             veskaro.HistoryRow("220602", "吉林省白山市八道江区", "199412", "200912"),
             veskaro.HistoryRow("220602", "吉林省白山市浑江区", "201012", "current"),
         ]
-        for code in [220602, "220602", "220602199001010011", "220602900101001"]:
+        for code in [220602, "220602", "220602199001010011", "220602900101001", np.int64(220602), np.uint32(220602)]:
             with self.subTest(code=code):
                 self.assertEqual(veskaro.history(code), expected)
         self.assertEqual(veskaro.history("999999"), [])
 
     def test_what_is_no_code_is_refused(self):
-        for code in ["22060", "2206021", "22O602", "２２０６０２", -1, 1_000_000, None, True]:
+        for code in ["22060", "2206021", "22O602", "２２０６０２", -1, 1_000_000, None, True, np.bool_(True), 220602.0]:
             with self.subTest(code=code):
                 with self.assertRaises(ValueError):
                     veskaro.history(code)
@@ -221,6 +304,31 @@ class Generate(unittest.TestCase):
             with self.subTest(request=request):
                 with self.assertRaises(ValueError):
                     veskaro.generate(1, seed=1, **request)
+
+    def test_arguments_of_the_wrong_kind_or_range_are_refused_in_the_modules_words(self):
+        cases = [
+            (dict(count="ten"), TypeError, "count is a whole number from 0 to 1000000000, not 'ten'"),
+            (dict(count=2.0), TypeError, "count is a whole number from 0 to 1000000000, not 2.0"),
+            (dict(count=-1), ValueError, "count is a whole number from 0 to 1000000000, not -1"),
+            (dict(count=2**64 - 1), ValueError, "count is a whole number from 0 to 1000000000, not 18446744073709551615"),
+            (dict(count=True), TypeError, "count is a whole number"),
+            (dict(count=1, seed=-1), ValueError, "seed is a whole number from 0 to 18446744073709551615, not -1"),
+            (dict(count=1, seed=2**64), ValueError, "seed is a whole number from 0 to 18446744073709551615"),
+            (dict(count=1, seed="7"), TypeError, "seed is a whole number"),
+            (dict(count=1, region="110101199001010011"), ValueError, "region is a region code of 6 digits, or its first 2 or 4"),
+            (dict(count=1, region="110101800101001"), ValueError, "not '110101800101001'"),
+            (dict(count=1, region="11010"), ValueError, "region is a region code of 6 digits"),
+            (dict(count=1, sex=["male"]), ValueError, "sex is 'male', 'female' or None"),
+        ]
+        for arguments, error, message in cases:
+            with self.subTest(arguments=arguments):
+                with self.assertRaises(error) as raised:
+                    veskaro.generate(**arguments)
+                self.assertIn(message, str(raised.exception))
+
+    def test_numpy_integers_are_whole_numbers(self):
+        expected = veskaro.generate(3, region=110101, seed=5)
+        self.assertEqual(veskaro.generate(np.int64(3), region=np.int32(110101), seed=np.uint64(5)), expected)
 
 
 if __name__ == "__main__":

@@ -10,7 +10,9 @@ and pandas columns of real dtypes.
 """
 
 import collections
+import collections.abc
 import datetime
+import operator
 import random
 
 import numpy as np
@@ -167,17 +169,48 @@ def is_valid(text):
     return bool(check([text], "valid")["valid"][0])
 
 
-def region_code_of(code):
-    """The region code of code, as --history reads it: six ASCII digits, or an identity number of
-    15 or 18 characters, whose first six count; or an int from 0 to 999999."""
-    if isinstance(code, int) and not isinstance(code, bool):
-        if 0 <= code <= 999999:
-            return code
-    elif isinstance(code, str) and len(code) in (6, 15, 18):
+def whole_number(value):
+    """value as an int when it is a whole number (int, numpy integer or any other type that
+    Python indexes with), else None; bools are no numbers here."""
+    if isinstance(value, (bool, np.bool_)):
+        return None
+    try:
+        return operator.index(value)
+    except TypeError:
+        return None
+
+
+def whole_number_in(value, low, high, what):
+    """value as an int from low to high inclusive; TypeError or ValueError that says what it
+    must be ("count is a whole number from 0 to 1000000000, not 'ten'")."""
+    number = whole_number(value)
+    if number is None:
+        raise TypeError(f"{what} is a whole number from {low} to {high}, not {value!r}")
+    if not low <= number <= high:
+        raise ValueError(f"{what} is a whole number from {low} to {high}, not {number}")
+    return number
+
+
+def six_digit_code(code, lengths):
+    """The region code of code when it is an int from 0 to 999999 or a str of one of lengths of
+    which the first six characters are ASCII digits; else None."""
+    number = whole_number(code)
+    if number is not None:
+        return number if 0 <= number <= 999999 else None
+    if isinstance(code, str) and len(code) in lengths:
         digits = code[:6]
         if digits.isascii() and digits.isdigit():
             return int(digits)
-    raise ValueError(f"not a region code (six digits) or an identity number: {code!r}")
+    return None
+
+
+def region_code_of(code):
+    """The region code of code, as --history reads it: six ASCII digits, or an identity number of
+    15 or 18 characters, whose first six count; or a whole number from 0 to 999999."""
+    value = six_digit_code(code, (6, 15, 18))
+    if value is None:
+        raise ValueError(f"not a region code (six digits) or an identity number: {code!r}")
+    return value
 
 
 def list_name(month, is_current):
@@ -212,15 +245,26 @@ def day_of(date):
     return _veskaro.day_of_date(date.year, date.month, date.day)
 
 
+# The most test numbers one call makes, as --generate takes them, and the seeds there are.
+MAX_GENERATE_COUNT = 1_000_000_000
+MAX_SEED = 2**64 - 1
+
+
 def generate_region(region):
     """The region of a test-number request and how many of its leading digits count, as
-    --generate --region takes it: None for any code (-1), six digits or an int for the code, or
-    its first 2 or 4 digits for the counties of a province or a prefecture."""
+    --generate --region takes it: None for any code (-1), six digits or a whole number for the
+    code, or its first 2 or 4 digits for the counties of a province or a prefecture."""
     if region is None:
         return -1, 6
     if isinstance(region, str) and len(region) in (2, 4) and region.isascii() and region.isdigit():
         return int(region.ljust(6, "0")), len(region)
-    return region_code_of(region), 6
+    code = six_digit_code(region, (6,))
+    if code is None:
+        raise ValueError(
+            "region is a region code of 6 digits, or its first 2 or 4 (a province or a prefecture),"
+            f" not {region!r}"
+        )
+    return code, 6
 
 
 def generate(count, region=None, born=(None, None), sex=None, seed=None):
@@ -229,8 +273,13 @@ def generate(count, region=None, born=(None, None), sex=None, seed=None):
     prefecture; any code when None), each code in force at its birth;
     born from born[0] to born[1] inclusive (datetime.date or "YYYY-MM-DD"; None for 1980-01-01
     and for today); of sex "male" or "female" (either when None). The same seed gives the same
-    numbers; None picks one at random. ValueError for a request no number can meet."""
-    if sex not in SEXES:
+    numbers; None picks one at random (a seed is a whole number from 0 to 2**64 - 1). count is a
+    whole number from 0 to 1000000000. ValueError for a request no number can meet, TypeError or
+    ValueError for arguments of the wrong kind or range."""
+    count = whole_number_in(count, 0, MAX_GENERATE_COUNT, "count")
+    if seed is not None:
+        seed = whole_number_in(seed, 0, MAX_SEED, "seed")
+    if not isinstance(sex, collections.abc.Hashable) or sex not in SEXES:
         raise ValueError(f"sex is 'male', 'female' or None, not {sex!r}")
     region_code, region_digits = generate_region(region)
     born_from = DEFAULT_BORN_FROM if born[0] is None else born[0]
