@@ -17,6 +17,7 @@
 #include "history_lookup.h"
 #include "history_rows.h"
 #include "judge_line.h"
+#include "record_fields.h"
 
 namespace {
 
@@ -44,11 +45,12 @@ std::size_t WriteText(std::string_view text, char* out, std::size_t outSize) noe
   return text.size();
 }
 
-// The name of value in names, a table of the names of an enumeration's values from 1 on; NULL for
-// 0 (the missing value) and for values past the table.
-template <std::size_t N>
-const char* NameIn(const char* const (&names)[N], int value) noexcept {
-  return value >= 1 && static_cast<std::size_t>(value) <= N ? names[value - 1] : nullptr;
+// The word of an enumeration's value of field, from the field table; NULL for 0 (the missing
+// value) and for values past its words. The words are string literals, NUL-terminated.
+const char* WordOf(lookup::TField field, int value) noexcept {
+  if (value < 1) return nullptr;
+  const std::string_view word = lookup::WordOf(field, static_cast<std::size_t>(value));
+  return word.empty() ? nullptr : word.data();
 }
 
 // The text of error_byte's error: "invalid UTF-8 at byte 3", or "" for 0.
@@ -111,29 +113,20 @@ const char* veskaro_status_message(veskaro_status status) {
   return "unknown status";
 }
 
-const char* veskaro_type_name(veskaro_type type) {
-  static const char* const kNames[] = {"idnum15", "idnum18"};
-  return NameIn(kNames, type);
-}
+const char* veskaro_type_name(veskaro_type type) { return WordOf(lookup::TField::type, type); }
 
-const char* veskaro_sex_name(veskaro_sex sex) {
-  static const char* const kNames[] = {"male", "female"};
-  return NameIn(kNames, sex);
-}
+const char* veskaro_sex_name(veskaro_sex sex) { return WordOf(lookup::TField::sex, sex); }
 
 const char* veskaro_checksum_name(veskaro_checksum checksum) {
-  static const char* const kNames[] = {"none", "correct"};
-  return NameIn(kNames, checksum);
+  return WordOf(lookup::TField::checksum, checksum);
 }
 
 const char* veskaro_reason_name(veskaro_reason reason) {
-  static const char* const kNames[] = {"encoding", "length", "characters", "date", "checksum"};
-  return NameIn(kNames, reason);
+  return WordOf(lookup::TField::reason, reason);
 }
 
 const char* veskaro_dated_name(veskaro_dated dated) {
-  static const char* const kNames[] = {"at_birth", "later", "earlier", "undated"};
-  return NameIn(kNames, dated);
+  return WordOf(lookup::TField::regionDated, dated);
 }
 
 const char* veskaro_field_name(veskaro_field field) {
@@ -198,7 +191,7 @@ size_t veskaro_error_message(int64_t error_byte, char* out, size_t out_size) {
 
 veskaro_status veskaro_parse_fields(const char* list, size_t size, veskaro_field_list* fields) {
   if (fields == nullptr || (list == nullptr && size != 0)) return VESKARO_ERROR_NULL_POINTER;
-  return veskaro::ParseFieldList(std::string_view(list, size), *fields);
+  return Guarded([&] { return veskaro::ParseFieldList(std::string_view(list, size), *fields); });
 }
 
 size_t veskaro_field_list_message(veskaro_status status, const char* list, size_t size,
