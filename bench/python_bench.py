@@ -1,7 +1,7 @@
 """1 M numbers of the realistic mix from a Python list into a pandas DataFrame, three ways, in one
 run: in-process with veskaro.check_frame (every field, and four of them), through the pipe
 (tovrand-lookup --batch and read_csv), and row by row with python-stdnum's stdnum.cn.ric, timed on
-a sample and scaled.
+a sample and scaled; and one text at a time, veskaro.parse against veskaro.is_valid.
 Usage: python_bench.py [TOVRAND_LOOKUP] [COUNT] [STDNUM_SAMPLE]"""
 
 import sys
@@ -28,6 +28,13 @@ def best_seconds(work, runs):
         work()
         best = min(best, time.perf_counter() - start)
     return best
+
+
+def each_of(call, texts):
+    """Calls call on each text, one at a time, as a caller of single texts does (keeping no
+    answer, which would time the garbage collector's walks over them too)."""
+    for text in texts:
+        call(text)
 
 
 def stdnum_row(text):
@@ -61,6 +68,12 @@ def main():
     print(f"  pipe and read_csv           {pipe:8.3f} s  {count / pipe / 1e6:6.2f} M/s  {pipe / in_process:6.1f}x the module's time")
     print(f"  stdnum.cn.ric row by row    {stdnum:8.3f} s  {count / stdnum / 1e6:6.2f} M/s  {stdnum / in_process:6.1f}x"
           f" (timed on {sample} and scaled)")
+    singles = texts[:sample]
+    is_valid = best_seconds(lambda: each_of(veskaro.is_valid, singles), 5) / sample
+    parse = best_seconds(lambda: each_of(veskaro.parse, singles), 5) / sample
+    print(f"One text at a time, over {sample} of the mix (goal: parse at most 10x is_valid):")
+    print(f"  veskaro.is_valid            {is_valid * 1e6:8.2f} us a call")
+    print(f"  veskaro.parse               {parse * 1e6:8.2f} us a call  {parse / is_valid:6.1f}x is_valid")
 
 
 if __name__ == "__main__":

@@ -3,6 +3,8 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+// After Python.h, which pybind11 includes: the C interface of datetime.
+#include <datetime.h>
 
 #include <cxxabi.h>
 
@@ -16,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "record_fields.h"
 #include "veskaro.h"
 
 namespace py = pybind11;
@@ -411,34 +414,148 @@ std::vector<int> ParseFields(const std::string& list) {
   return codes;
 }
 
-// The column names of the record, in the batch's order.
-std::vector<std::string> FieldNames() {
-  std::vector<std::string> names;
-  names.reserve(VESKARO_FIELD_COUNT);
-  for (int field = 0; field < VESKARO_FIELD_COUNT; ++field) {
-    names.emplace_back(veskaro_field_name(static_cast<veskaro_field>(field)));
+// The word of a field's kind, as the module names it: "text", "word", "integer", "date" or
+// "boolean".
+const char* KindWord(lookup::TFieldKind kind) {
+  switch (kind) {
+    case lookup::TFieldKind::text: return "text";
+    case lookup::TFieldKind::word: return "word";
+    case lookup::TFieldKind::integer: return "integer";
+    case lookup::TFieldKind::date: return "date";
+    case lookup::TFieldKind::boolean: return "boolean";
   }
-  return names;
+  return "text";
 }
 
-// The words of an enumeration's values 1, 2, ... as the batch writes them, from name.
-template <class TEnum>
-std::vector<std::string> WordsOf(const char* (*name)(TEnum)) {
-  std::vector<std::string> words;
-  for (int value = 1; name(static_cast<TEnum>(value)); ++value)
-    words.emplace_back(name(static_cast<TEnum>(value)));
-  return words;
+// The record's fields in the batch's order, from the core's field table: (name, kind, words),
+// the words those of a word field's values 1, 2, ... (its code 1 is the first word).
+py::list FieldTable() {
+  py::list table;
+  for (const lookup::TFieldRow& row : lookup::kFieldTable) {
+    py::list words;
+    for (std::size_t i = 0; i < row.wordCount; ++i) words.append(StrOf(row.words[i]));
+    table.append(py::make_tuple(StrOf(row.name), KindWord(row.kind), words));
+  }
+  return table;
 }
 
-// The words of each enumerated field, by field name: the code 1 is the first word.
-py::dict Categories() {
-  py::dict categories;
-  categories["type"] = WordsOf(veskaro_type_name);
-  categories["sex"] = WordsOf(veskaro_sex_name);
-  categories["checksum"] = WordsOf(veskaro_checksum_name);
-  categories["reason"] = WordsOf(veskaro_reason_name);
-  categories["region_dated"] = WordsOf(veskaro_dated_name);
-  return categories;
+// The str of a string of the record, None where it has none.
+py::object StrOrNone(std::string_view bytes) {
+  return bytes.data() ? StrOf(bytes) : py::object(py::none());
+}
+
+// The str of a NUL-terminated text of the record, None where it is "".
+py::object StrOrNone(const char* text) {
+  return text[0] != '\0' ? StrOf(text) : py::object(py::none());
+}
+
+// The word of a word field's value, None for 0.
+py::object WordOrNone(lookup::TField field, int value) {
+  return StrOrNone(lookup::WordOf(field, static_cast<std::size_t>(value)));
+}
+
+// An int of the record, None where it is VESKARO_MISSING_INT.
+py::object IntOrNone(std::int32_t value) {
+  return value != VESKARO_MISSING_INT ? py::object(py::int_(value)) : py::object(py::none());
+}
+
+// The cell of field in the record of one value whose text column is text.
+py::object RecordCell(lookup::TField field, const veskaro_record& record, const py::object& text) {
+  using lookup::TField;
+  switch (field) {
+    case TField::text: return text;
+    case TField::valid: return py::bool_(record.valid != 0);
+    case TField::type: return WordOrNone(field, record.type);
+    case TField::regionCode: {
+      if (record.region_code == VESKARO_MISSING_INT) return py::none();
+      char digits[16];
+      const int size =
+          std::snprintf(digits, sizeof digits, "%06d", static_cast<int>(record.region_code));
+      return StrOf(std::string_view(digits, static_cast<std::size_t>(size)));
+    }
+    case TField::region: return StrOrNone(NameBytes(record.region));
+    case TField::birthDate: {
+      if (record.birth_day == VESKARO_MISSING_INT) return py::none();
+      PyObject* const date =
+          PyDate_FromDate(record.birth_year, record.birth_month, record.birth_day_of_month);
+      if (!date) throw py::error_already_set();
+      return py::reinterpret_steal<py::object>(date);
+    }
+    case TField::birthDay: return IntOrNone(record.birth_day);
+    case TField::sex: return WordOrNone(field, record.sex);
+    case TField::checksum: return WordOrNone(field, record.checksum);
+    case TField::upgraded: return StrOrNone(record.upgraded);
+    case TField::error: return StrOrNone(record.error);
+    case TField::reason: return WordOrNone(field, record.reason);
+    case TField::expectedCheck:
+      return record.expected_check != '\0' ? StrOf(std::string_view(&record.expected_check, 1))
+                                           : py::object(py::none());
+    case TField::regionAtBirth: return StrOrNone(NameBytes(record.region_at_birth));
+    case TField::regionDated: return WordOrNone(field, record.region_dated);
+    case TField::regionNow: return StrOrNone(NameBytes(record.region_now));
+  }
+  return py::none();
+}
+
+// The field names as str, made once and kept while the process lives (never freed, as the
+// interpreter may be gone by the time static objects are).
+const std::vector<py::object>& FieldNameStrs() {
+  static const auto* const names = [] {
+    auto* made = new std::vector<py::object>;
+    for (const lookup::TFieldRow& row : lookup::kFieldTable) made->push_back(StrOf(row.name));
+    return made;
+  }();
+  return *names;
+}
+
+// The record of one value as a dict of plain values by field name, in the batch's order: a str
+// checked as its UTF-8, bytes as themselves (the text then decoded with \xHH for bytes that are no
+// UTF-8), anything else as a line that is no text; birth_date as a datetime.date.
+py::dict CheckOne(const py::handle& value) {
+  std::vector<py::object> keep;
+  veskaro_record record{};
+  py::object text = py::none();
+  if (PyUnicode_Check(value.ptr())) {
+    const std::string_view bytes = StrBytes(value.ptr(), keep);
+    ThrowUnlessOk(veskaro_check(bytes.data(), bytes.size(), &record));
+    text = py::reinterpret_borrow<py::object>(value);
+  } else if (PyBytes_Check(value.ptr())) {
+    ThrowUnlessOk(veskaro_check(PyBytes_AS_STRING(value.ptr()),
+                                static_cast<std::size_t>(PyBytes_GET_SIZE(value.ptr())), &record));
+    text = py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
+        PyBytes_AS_STRING(value.ptr()), PyBytes_GET_SIZE(value.ptr()), "backslashreplace"));
+    if (!text) throw py::error_already_set();
+  } else {
+    ThrowUnlessOk(veskaro_check("\xff", 1, &record));  // a line that is no text
+  }
+  py::dict cells;
+  const std::vector<py::object>& names = FieldNameStrs();
+  for (std::size_t i = 0; i < lookup::kFieldCount; ++i)
+    cells[names[i]] = RecordCell(lookup::kFieldTable[i].field, record, text);
+  if (!PyUnicode_Check(value.ptr()) && !PyBytes_Check(value.ptr()))
+    cells["error"] = NotTextError(value.ptr());
+  return cells;
+}
+
+// True when value is a str or bytes that is a well-formed identity number.
+bool IsValid(const py::handle& value) {
+  std::vector<py::object> keep;
+  std::string_view bytes;
+  if (PyUnicode_Check(value.ptr())) {
+    bytes = StrBytes(value.ptr(), keep);
+  } else if (PyBytes_Check(value.ptr())) {
+    bytes = {PyBytes_AS_STRING(value.ptr()),
+             static_cast<std::size_t>(PyBytes_GET_SIZE(value.ptr()))};
+  } else {
+    return false;
+  }
+  std::uint8_t valid = 0;
+  veskaro_columns columns{};
+  columns.valid = &valid;
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  ThrowUnlessOk(veskaro_check_texts(&data, &size, 1, &columns));
+  return valid != 0;
 }
 
 // The names code has had, in time order, as (name, first list, last list, last is current);
@@ -481,6 +598,8 @@ py::str Generate(std::size_t count, std::int32_t region, std::uint8_t regionDigi
 }  // namespace
 
 PYBIND11_MODULE(_veskaro, module) {
+  PyDateTime_IMPORT;
+  if (!PyDateTimeAPI) throw py::error_already_set();
   module.doc() = "libveskaro's calls; use the module veskaro.";
   module.def("check_columns", &CheckColumns, py::arg("texts"), py::arg("fields"));
   module.def("parse_fields", &ParseFields, py::arg("list"));
@@ -488,8 +607,9 @@ PYBIND11_MODULE(_veskaro, module) {
   module.def("day_of_date", &DayOfDate, py::arg("year"), py::arg("month"), py::arg("day"));
   module.def("generate", &Generate, py::arg("count"), py::arg("region"), py::arg("region_digits"),
              py::arg("born_from"), py::arg("born_to"), py::arg("sex"), py::arg("seed"));
-  module.attr("FIELDS") = FieldNames();
-  module.attr("CATEGORIES") = Categories();
+  module.def("check_one", &CheckOne, py::arg("value"));
+  module.def("is_valid", &IsValid, py::arg("value"));
+  module.attr("FIELD_TABLE") = FieldTable();
   module.attr("MISSING_INT") = VESKARO_MISSING_INT;
   module.attr("SEX_MALE") = static_cast<int>(VESKARO_SEX_MALE);
   module.attr("SEX_FEMALE") = static_cast<int>(VESKARO_SEX_FEMALE);

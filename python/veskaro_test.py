@@ -127,6 +127,10 @@ class BadValues(unittest.TestCase):
                 self.assertEqual(veskaro.plain_value(frame["reason"][row]), reason)
                 self.assertEqual(veskaro.plain_value(frame["error"][row]), error)
                 self.assertEqual(veskaro.plain_value(frame["text"][row]), text)
+                record = veskaro.parse(value)
+                self.assertEqual((record["valid"], record["reason"], record["error"], record["text"]),
+                                 (reason is None, reason, error, text))
+                self.assertEqual(veskaro.is_valid(value), reason is None)
 
     def test_a_sequence_of_no_sequence_is_refused(self):
         with self.assertRaises(TypeError):

@@ -22,12 +22,12 @@ from . import _veskaro
 
 __version__ = _veskaro.library_version
 
-# The record's column names, in the batch's order.
-FIELDS = tuple(_veskaro.FIELDS)
+# The record's column names, in the batch's order, from the core's field table.
+FIELDS = tuple(name for name, _, _ in _veskaro.FIELD_TABLE)
 
-# The categories of the enumerated fields: every value each can have, in a fixed order.
+# The categories of the word fields: every word each can have, in a fixed order.
 CATEGORY_DTYPES = {
-    name: pd.CategoricalDtype(words) for name, words in _veskaro.CATEGORIES.items()
+    name: pd.CategoricalDtype(words) for name, kind, words in _veskaro.FIELD_TABLE if kind == "word"
 }
 
 # Day 0 of birth_day, and the birth days that a datetime64[ns] can hold (whole days from
@@ -71,9 +71,10 @@ def string_array(values):
     return pd.array(values, dtype="string")
 
 
-def birth_day_array(days):
-    """The nullable Int32 array of birth days (whole days since 1899-12-30)."""
-    return pd.arrays.IntegerArray(days, days == _veskaro.MISSING_INT)
+def integer_array(values):
+    """The nullable Int32 array of an int32 array (NA for MISSING_INT): birth_day, whole days since
+    1899-12-30."""
+    return pd.arrays.IntegerArray(values, values == _veskaro.MISSING_INT)
 
 
 def birth_date_array(days):
@@ -93,25 +94,20 @@ def category_converter(name):
     return lambda codes: pd.Categorical.from_codes(codes.astype(np.int16) - 1, dtype=dtype)
 
 
-# How each field's array from the extension becomes a column.
-COLUMN_OF = {
-    "text": string_array,
-    "valid": np.asarray,
-    "type": category_converter("type"),
-    "region_code": string_array,
-    "region": string_array,
-    "birth_date": birth_date_array,
-    "birth_day": birth_day_array,
-    "sex": category_converter("sex"),
-    "checksum": category_converter("checksum"),
-    "upgraded": string_array,
-    "error": string_array,
-    "reason": category_converter("reason"),
-    "expected_check": string_array,
-    "region_at_birth": string_array,
-    "region_dated": category_converter("region_dated"),
-    "region_now": string_array,
-}
+def column_converter(name, kind):
+    """How the extension's array of a field of kind becomes a column."""
+    if kind == "word":
+        return category_converter(name)
+    return {
+        "text": string_array,
+        "integer": integer_array,
+        "date": birth_date_array,
+        "boolean": np.asarray,
+    }[kind]
+
+
+# How each field's array from the extension becomes a column, by the field's kind.
+COLUMN_OF = {name: column_converter(name, kind) for name, kind, _ in _veskaro.FIELD_TABLE}
 
 
 def check(texts, fields=None):
@@ -141,11 +137,6 @@ def check_frame(series, fields=None):
     return pd.DataFrame(columns, index=index, copy=False)
 
 
-def date_of_day(day):
-    """The date of a birth day (whole days since 1899-12-30), or None for None."""
-    return None if day is None else DAY_ZERO + datetime.timedelta(days=day)
-
-
 def plain_value(value):
     """A cell of a column as a plain Python value: None for NA and NaN, bool, int and str as
     they are."""
@@ -159,14 +150,12 @@ def plain_value(value):
 def parse(text):
     """The batch record of one text as a dict of plain values: None where it has nothing, bool,
     int for birth_day, datetime.date for birth_date (any year 1 to 9999), str for the rest."""
-    record = {name: plain_value(column[0]) for name, column in check([text]).items()}
-    record["birth_date"] = date_of_day(record["birth_day"])
-    return record
+    return _veskaro.check_one(text)
 
 
 def is_valid(text):
     """True when text is a well-formed identity number."""
-    return bool(check([text], "valid")["valid"][0])
+    return _veskaro.is_valid(text)
 
 
 def whole_number(value):
