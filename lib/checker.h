@@ -22,6 +22,9 @@ class TChecker {
   // lookup::JudgeLine. The error text is left "" (veskaro_error_message writes it).
   void Check(std::string_view text, veskaro_record& record);
 
+  // Overwrites record with the answer for no text at all (a NULL text): reason "missing".
+  static void CheckNoText(veskaro_record& record) noexcept;
+
  private:
   lookup::TRegionLookups lookups_;
   lookup::TLineRecord line_;

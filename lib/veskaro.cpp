@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,14 +60,20 @@ std::string ErrorText(std::int64_t errorByte) {
   return lookup::InvalidUtf8Error(static_cast<std::size_t>(errorByte - 1));
 }
 
-// Checks the count texts that textAt(i) gives into columns, with one checker for them all.
+// Checks the count texts that textAt(i) gives into columns, with one checker for them all; a text
+// that textAt gives as nullopt is no text at all.
 template <class TTextAt>
 veskaro_status CheckColumn(std::size_t count, TTextAt&& textAt, const veskaro_columns& columns) {
   return Guarded([&] {
     veskaro::TChecker checker(veskaro::LookupsFor(columns));
     veskaro_record record;
     for (std::size_t i = 0; i < count; ++i) {
-      checker.Check(textAt(i), record);
+      const std::optional<std::string_view> text = textAt(i);
+      if (text) {
+        checker.Check(*text, record);
+      } else {
+        veskaro::TChecker::CheckNoText(record);
+      }
       veskaro::StoreRow(record, columns, i);
     }
     return VESKARO_OK;
@@ -84,7 +91,7 @@ veskaro_status CheckBuffer(const char* data, const TOffset* offsets, std::size_t
     if (offsets[i + 1] < offsets[i]) return VESKARO_ERROR_BAD_OFFSETS;
   }
   if (data == nullptr && offsets[count] != offsets[0]) return VESKARO_ERROR_NULL_POINTER;
-  const auto textAt = [data, offsets](std::size_t i) {
+  const auto textAt = [data, offsets](std::size_t i) -> std::optional<std::string_view> {
     if (offsets[i + 1] == offsets[i]) return std::string_view();
     return std::string_view(data + offsets[i],
                             static_cast<std::size_t>(offsets[i + 1] - offsets[i]));
@@ -138,7 +145,11 @@ const char* veskaro_field_name(veskaro_field field) {
 veskaro_status veskaro_check(const char* text, size_t size, veskaro_record* record) {
   if (record == nullptr || (text == nullptr && size != 0)) return VESKARO_ERROR_NULL_POINTER;
   return Guarded([&] {
-    veskaro::TChecker().Check(std::string_view(text, size), *record);
+    if (text == nullptr) {
+      veskaro::TChecker::CheckNoText(*record);
+    } else {
+      veskaro::TChecker().Check(std::string_view(text, size), *record);
+    }
     WriteText(ErrorText(record->error_byte), record->error, sizeof record->error);
     return VESKARO_OK;
   });
@@ -165,8 +176,9 @@ veskaro_status veskaro_check_texts(const char* const* texts, const size_t* sizes
   for (std::size_t i = 0; i < count; ++i) {
     if (texts[i] == nullptr && sizes[i] != 0) return VESKARO_ERROR_NULL_POINTER;
   }
-  const auto textAt = [texts, sizes](std::size_t i) {
-    return texts[i] == nullptr ? std::string_view() : std::string_view(texts[i], sizes[i]);
+  const auto textAt = [texts, sizes](std::size_t i) -> std::optional<std::string_view> {
+    if (texts[i] == nullptr) return std::nullopt;
+    return std::string_view(texts[i], sizes[i]);
   };
   return CheckColumn(count, textAt, *columns);
 }

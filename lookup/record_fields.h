@@ -29,11 +29,12 @@ enum class TReason : std::uint8_t {
   characters,  // a non-digit where a digit belongs
   date,        // no real calendar date
   checksum,    // the check character does not match
+  missing,     // no text at all: the library's NULL text, Python's None, NaN or NA
 };
 
 // The words of the reasons from encoding on, as records write them: kReasonWords[0] is encoding's.
-inline constexpr std::string_view kReasonWords[] = {"encoding", "length", "characters", "date",
-                                                    "checksum"};
+inline constexpr std::string_view kReasonWords[] = {"encoding", "length",   "characters",
+                                                    "date",     "checksum", "missing"};
 
 // The reason of a text that fails the parser's test fault; TReason::none for nfNone.
 constexpr TReason ReasonOf(ascidnum::TIDNumFault fault) noexcept {
@@ -193,7 +194,7 @@ constexpr bool TableIsWhole() noexcept {
     if ((kFieldTable[i].kind == TFieldKind::word) != (kFieldTable[i].wordCount > 0)) return false;
   }
   return IndexOf(TField::regionNow) + 1 == kFieldCount &&
-         std::size(kReasonWords) == static_cast<std::size_t>(TReason::checksum) &&
+         std::size(kReasonWords) == static_cast<std::size_t>(TReason::missing) &&
          std::size(kDatedWords) == static_cast<std::size_t>(TRegionDated::undated) + 1;
 }
 static_assert(TableIsWhole(),

@@ -9,6 +9,7 @@
 #include <cxxabi.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -45,15 +46,62 @@ veskaro_status WithoutGil(TWork work) {
 
 // The texts of a column, copied into one buffer as UTF-8 with offsets, so that the check can run
 // without the GIL while other threads change the objects. A str is its UTF-8 (a lone surrogate
-// kept as the bytes it would have, which then are no UTF-8), bytes are themselves, and anything
-// else is remembered as no text. values holds the objects copied, so that every column describes
-// them even when another thread changes the caller's list meanwhile.
+// kept as the bytes it would have, which then are no UTF-8), bytes are themselves, a whole number
+// its decimal digits, a missing value (None, NaN, pandas' NA and NaT) no text at all, and anything
+// else is remembered as no text. values holds the objects copied (a whole number as the str of its
+// digits), so that every column describes them even when another thread changes the caller's list
+// meanwhile.
 struct TCopiedTexts {
   py::list values;
   std::string data;
   std::vector<std::int64_t> offsets{0};
-  std::vector<std::size_t> notText;  // the positions of values that are no str or bytes
+  std::vector<std::size_t> missing;  // the positions of missing values
+  std::vector<std::size_t> notText;  // the positions of values that are none of these
 };
+
+// The objects besides None and NaN that stand for a missing value (pandas' NA and NaT), as the
+// module names them at its import; kept while the process lives.
+std::vector<PyObject*>& MissingValues() {
+  static auto* const values = new std::vector<PyObject*>;
+  return *values;
+}
+
+// Makes values (a sequence) the objects that stand for a missing value besides None and NaN.
+void SetMissingValues(const py::sequence& values) {
+  for (const py::handle value : values) MissingValues().push_back(value.inc_ref().ptr());
+}
+
+// What a value is to the check.
+enum class TValueKind { text, bytes, wholeNumber, missing, other };
+
+TValueKind KindOf(PyObject* value) {
+  if (PyUnicode_Check(value)) return TValueKind::text;
+  if (PyBytes_Check(value)) return TValueKind::bytes;
+  if (value == Py_None || (PyFloat_Check(value) && std::isnan(PyFloat_AS_DOUBLE(value))))
+    return TValueKind::missing;
+  for (PyObject* const missing : MissingValues()) {
+    if (value == missing) return TValueKind::missing;
+  }
+  if (PyLong_Check(value) && !PyBool_Check(value)) return TValueKind::wholeNumber;
+  // numpy's integers, which index as ints do (its bools do not).
+  if (!PyFloat_Check(value) && !PyBool_Check(value) && PyIndex_Check(value)) {
+    return TValueKind::wholeNumber;
+  }
+  return TValueKind::other;
+}
+
+// The str of the decimal digits of a whole number, or no object (and no error set) for a value
+// that does not index after all.
+py::object DigitsOf(PyObject* value) {
+  const py::object number = py::reinterpret_steal<py::object>(PyNumber_Index(value));
+  if (!number) {
+    PyErr_Clear();
+    return {};
+  }
+  py::object digits = py::reinterpret_steal<py::object>(PyObject_Str(number.ptr()));
+  if (!digits) throw py::error_already_set();
+  return digits;
+}
 
 // The UTF-8 bytes of a str: its own UTF-8 when it has one, else (lone surrogates) the bytes of an
 // encoding that keeps them, held in keep.
@@ -82,12 +130,25 @@ TCopiedTexts CopyTexts(const py::sequence& values) {
   std::size_t total = 0;
   for (std::size_t i = 0; i < count; ++i) {
     PyObject* const item = items[i];
-    if (PyUnicode_Check(item)) {
-      bytes[i] = StrBytes(item, keep);
-    } else if (PyBytes_Check(item)) {
-      bytes[i] = {PyBytes_AS_STRING(item), static_cast<std::size_t>(PyBytes_GET_SIZE(item))};
-    } else {
-      texts.notText.push_back(i);
+    switch (KindOf(item)) {
+      case TValueKind::text: bytes[i] = StrBytes(item, keep); break;
+      case TValueKind::bytes:
+        bytes[i] = {PyBytes_AS_STRING(item), static_cast<std::size_t>(PyBytes_GET_SIZE(item))};
+        break;
+      case TValueKind::wholeNumber: {
+        py::object digits = DigitsOf(item);
+        if (!digits) {
+          texts.notText.push_back(i);
+          break;
+        }
+        bytes[i] = StrBytes(digits.ptr(), keep);
+        // The copy's own list now holds the digits, which the text column shows.
+        PyList_SET_ITEM(texts.values.ptr(), static_cast<Py_ssize_t>(i), digits.release().ptr());
+        Py_DECREF(item);
+        break;
+      }
+      case TValueKind::missing: texts.missing.push_back(i); break;
+      case TValueKind::other: texts.notText.push_back(i); break;
     }
     total += bytes[i].size();
   }
@@ -286,10 +347,11 @@ py::str NotTextError(PyObject* value) {
   return py::str("not a text: {}").format(py::str(Py_TYPE(value)->tp_name));
 }
 
-// Gives the values that are no text the reason of a line that is no text, "encoding".
-void MarkNotTextReasons(const std::vector<std::size_t>& notText,
-                        py::array_t<std::uint8_t>& reasons) {
-  for (const std::size_t i : notText) reasons.mutable_data()[i] = VESKARO_REASON_ENCODING;
+// Gives the values that are no text the reason of a line that is no text, "encoding", and the
+// missing values theirs, "missing".
+void MarkNotTextReasons(const TCopiedTexts& texts, py::array_t<std::uint8_t>& reasons) {
+  for (const std::size_t i : texts.notText) reasons.mutable_data()[i] = VESKARO_REASON_ENCODING;
+  for (const std::size_t i : texts.missing) reasons.mutable_data()[i] = VESKARO_REASON_NO_TEXT;
 }
 
 // Gives the values that are no text an error that names their type.
@@ -367,7 +429,7 @@ void CheckInto(TCheckCall& call, const py::sequence& values, const std::vector<i
     columns["error"] = errors;
   }
   if (asked(VESKARO_FIELD_REASON)) {
-    MarkNotTextReasons(texts.notText, arrays.reason);
+    MarkNotTextReasons(texts, arrays.reason);
     columns["reason"] = arrays.reason;
   }
   if (asked(VESKARO_FIELD_EXPECTED_CHECK)) {
@@ -508,32 +570,30 @@ const std::vector<py::object>& FieldNameStrs() {
   return *names;
 }
 
-// The record of one value as a dict of plain values by field name, in the batch's order: a str
-// checked as its UTF-8, bytes as themselves (the text then decoded with \xHH for bytes that are no
-// UTF-8), anything else as a line that is no text; birth_date as a datetime.date.
+// The record of one value as a dict of plain values by field name, in the batch's order, the value
+// taken as CopyTexts takes it (the text of bytes decoded with \xHH for bytes that are no UTF-8);
+// birth_date as a datetime.date.
 py::dict CheckOne(const py::handle& value) {
-  std::vector<py::object> keep;
+  const TCopiedTexts texts = CopyTexts(py::make_tuple(value));
   veskaro_record record{};
+  ThrowUnlessOk(veskaro_check(texts.missing.empty() ? texts.data.data() : nullptr,
+                              texts.data.size(), &record));
+  const bool isText = texts.notText.empty();
+  if (!isText) record.reason = VESKARO_REASON_ENCODING;
+  PyObject* const item = PySequence_Fast_ITEMS(texts.values.ptr())[0];
   py::object text = py::none();
-  if (PyUnicode_Check(value.ptr())) {
-    const std::string_view bytes = StrBytes(value.ptr(), keep);
-    ThrowUnlessOk(veskaro_check(bytes.data(), bytes.size(), &record));
-    text = py::reinterpret_borrow<py::object>(value);
-  } else if (PyBytes_Check(value.ptr())) {
-    ThrowUnlessOk(veskaro_check(PyBytes_AS_STRING(value.ptr()),
-                                static_cast<std::size_t>(PyBytes_GET_SIZE(value.ptr())), &record));
-    text = py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
-        PyBytes_AS_STRING(value.ptr()), PyBytes_GET_SIZE(value.ptr()), "backslashreplace"));
+  if (PyUnicode_Check(item)) {
+    text = py::reinterpret_borrow<py::object>(item);
+  } else if (PyBytes_Check(item)) {
+    text = py::reinterpret_steal<py::object>(
+        PyUnicode_DecodeUTF8(PyBytes_AS_STRING(item), PyBytes_GET_SIZE(item), "backslashreplace"));
     if (!text) throw py::error_already_set();
-  } else {
-    ThrowUnlessOk(veskaro_check("\xff", 1, &record));  // a line that is no text
   }
   py::dict cells;
   const std::vector<py::object>& names = FieldNameStrs();
   for (std::size_t i = 0; i < lookup::kFieldCount; ++i)
     cells[names[i]] = RecordCell(lookup::kFieldTable[i].field, record, text);
-  if (!PyUnicode_Check(value.ptr()) && !PyBytes_Check(value.ptr()))
-    cells["error"] = NotTextError(value.ptr());
+  if (!isText) cells["error"] = NotTextError(item);
   return cells;
 }
 
@@ -541,13 +601,20 @@ py::dict CheckOne(const py::handle& value) {
 bool IsValid(const py::handle& value) {
   std::vector<py::object> keep;
   std::string_view bytes;
-  if (PyUnicode_Check(value.ptr())) {
-    bytes = StrBytes(value.ptr(), keep);
-  } else if (PyBytes_Check(value.ptr())) {
-    bytes = {PyBytes_AS_STRING(value.ptr()),
-             static_cast<std::size_t>(PyBytes_GET_SIZE(value.ptr()))};
-  } else {
-    return false;
+  py::object digits;
+  switch (KindOf(value.ptr())) {
+    case TValueKind::text: bytes = StrBytes(value.ptr(), keep); break;
+    case TValueKind::bytes:
+      bytes = {PyBytes_AS_STRING(value.ptr()),
+               static_cast<std::size_t>(PyBytes_GET_SIZE(value.ptr()))};
+      break;
+    case TValueKind::wholeNumber:
+      digits = DigitsOf(value.ptr());
+      if (!digits) return false;
+      bytes = StrBytes(digits.ptr(), keep);
+      break;
+    case TValueKind::missing:
+    case TValueKind::other: return false;
   }
   std::uint8_t valid = 0;
   veskaro_columns columns{};
@@ -609,6 +676,7 @@ PYBIND11_MODULE(_veskaro, module) {
              py::arg("born_from"), py::arg("born_to"), py::arg("sex"), py::arg("seed"));
   module.def("check_one", &CheckOne, py::arg("value"));
   module.def("is_valid", &IsValid, py::arg("value"));
+  module.def("set_missing_values", &SetMissingValues, py::arg("values"));
   module.attr("FIELD_TABLE") = FieldTable();
   module.attr("MISSING_INT") = VESKARO_MISSING_INT;
   module.attr("SEX_MALE") = static_cast<int>(VESKARO_SEX_MALE);

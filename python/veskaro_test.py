@@ -88,7 +88,7 @@ class Dtypes(unittest.TestCase):
         self.assertEqual(expected["birth_date"], np.dtype("datetime64[ns]"))
         self.assertEqual(expected["birth_day"], pd.Int32Dtype())
         self.assertEqual(expected["region"], pd.StringDtype())
-        self.assertEqual(list(expected["reason"].categories), ["encoding", "length", "characters", "date", "checksum"])
+        self.assertEqual(list(expected["reason"].categories), ["encoding", "length", "characters", "date", "checksum", "missing"])
         inputs = {
             "valid only": ["11010519491231002X"] * 3,
             "invalid only": ["", "hello"],
@@ -111,9 +111,17 @@ class Dtypes(unittest.TestCase):
 class BadValues(unittest.TestCase):
     def test_values_that_are_no_text_get_a_reason(self):
         cases = [
-            (None, "encoding", "not a text: NoneType", None),
-            (float("nan"), "encoding", "not a text: float", None),
-            (110101800101001, "encoding", "not a text: int", None),
+            (None, "missing", None, None),
+            (float("nan"), "missing", None, None),
+            (np.float64("nan"), "missing", None, None),
+            (pd.NA, "missing", None, None),
+            (pd.NaT, "missing", None, None),
+            (110101800101001, None, None, "110101800101001"),
+            (np.int64(622630198709093107), None, None, "622630198709093107"),
+            (-110101800101001, "length", None, "-110101800101001"),
+            (1.5, "encoding", "not a text: float", None),
+            (True, "encoding", "not a text: bool", None),
+            (["110101800101001"], "encoding", "not a text: list", None),
             (b"110101800101001", None, None, "110101800101001"),
             (b"a\xffb", "encoding", "invalid UTF-8 at byte 2", "a\\xffb"),
             ("1101018\ud80001001", "encoding", "invalid UTF-8 at byte 8", "1101018\ud80001001"),
@@ -132,9 +140,27 @@ class BadValues(unittest.TestCase):
                                  (reason is None, reason, error, text))
                 self.assertEqual(veskaro.is_valid(value), reason is None)
 
-    def test_a_sequence_of_no_sequence_is_refused(self):
-        with self.assertRaises(TypeError):
-            veskaro.check(12345)
+    def test_what_is_no_column_of_texts_is_refused(self):
+        cases = [
+            (12345, "not iterable"),
+            ("11010519491231002X", "veskaro.parse or veskaro.is_valid"),
+            (b"11010519491231002X", "veskaro.parse or veskaro.is_valid"),
+            (pd.Series([1.1010519491231002e17]), "read the column as text"),
+            (np.array([float("nan")]), "read the column as text"),
+        ]
+        for texts, message in cases:
+            with self.subTest(texts=texts):
+                for call in [veskaro.check, veskaro.check_frame]:
+                    with self.assertRaisesRegex(TypeError, message):
+                        call(texts)
+
+    def test_numbers_read_as_numbers_are_checked_as_their_digits(self):
+        numbers = [110101800101001, 110105194912310021, 110101199002300015]
+        texts = [str(number) for number in numbers]
+        expected = veskaro.check_frame(texts)
+        for column in [pd.Series(numbers, dtype="int64"), pd.Series(numbers + [None], dtype="Int64")[:3], numbers]:
+            with self.subTest(dtype=getattr(column, "dtype", "list")):
+                pd.testing.assert_frame_equal(veskaro.check_frame(column), expected)
 
 
 class Fields(unittest.TestCase):

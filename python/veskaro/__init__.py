@@ -22,6 +22,9 @@ from . import _veskaro
 
 __version__ = _veskaro.library_version
 
+# The values besides None and NaN that a column holds where it has none.
+_veskaro.set_missing_values([pd.NA, pd.NaT])
+
 # The record's column names, in the batch's order, from the core's field table.
 FIELDS = tuple(name for name, _, _ in _veskaro.FIELD_TABLE)
 
@@ -58,10 +61,21 @@ def field_codes(fields):
 
 def as_list(texts):
     """texts as a list of its values: a list as it is, a numpy array, pandas Series or Index by
-    its tolist, any other iterable by list."""
+    its tolist, any other iterable by list. TypeError for one str or bytes, which is one text and
+    not a column of them, and for a column of floats, which cannot hold 18 digits."""
+    if isinstance(texts, (str, bytes)):
+        raise TypeError(
+            "check and check_frame take a column of texts (a list, a Series, ...), not one text:"
+            " for one text use veskaro.parse or veskaro.is_valid"
+        )
     if isinstance(texts, list):
         return texts
     if isinstance(texts, (np.ndarray, pd.Series, pd.Index)):
+        if pd.api.types.is_float_dtype(texts.dtype):
+            raise TypeError(
+                f"a column of {texts.dtype} cannot hold identity numbers, whose 18 digits no float"
+                " keeps: read the column as text, e.g. pd.read_csv(..., dtype={'id': str})"
+            )
         return texts.tolist()
     return list(texts)
 
@@ -113,9 +127,11 @@ COLUMN_OF = {name: column_converter(name, kind) for name, kind, _ in _veskaro.FI
 def check(texts, fields=None):
     """The batch record of every value of texts (a list, tuple, numpy array, pandas Series or any
     iterable of str), as a dict of columns by field name, in the batch's order or that of fields
-    (see check_frame for the dtypes). Values that are no text are answered like a line that is no
-    text: bytes are checked as UTF-8, anything but str and bytes gets reason "encoding" and an
-    error naming its type. The check runs without the GIL, so threads check in parallel."""
+    (see check_frame for the dtypes). A whole number (int, numpy integer; an int64 Series) is
+    checked as its decimal digits; a missing value (None, NaN, pd.NA, pd.NaT) gets reason
+    "missing"; bytes are checked as UTF-8; anything else gets reason "encoding" and an error
+    naming its type. A column of floats is a TypeError: read it as text (dtype=str). The check
+    runs without the GIL, so threads check in parallel."""
     codes = field_codes(fields)
     names = [FIELDS[code] for code in codes] if codes else FIELDS
     raw = _veskaro.check_columns(as_list(texts), codes)
