@@ -8,11 +8,13 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -161,12 +163,115 @@ TCopiedTexts CopyTexts(const py::sequence& values) {
   return texts;
 }
 
+// The str of UTF-8 bytes that the library made (names of its tables, formed numbers).
+py::object StrOf(std::string_view bytes) {
+  py::object text = py::reinterpret_steal<py::object>(
+      PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "strict"));
+  if (!text) throw py::error_already_set();
+  return text;
+}
+
+// The bytes of a name of the library's tables; no data for none.
+std::string_view NameBytes(const veskaro_string& name) {
+  return name.data ? std::string_view(name.data, name.size) : std::string_view();
+}
+
 // Names that the library writes for a column, count of them or none, left uninitialised until
-// then.
+// then, and their positions among RegionNames() (-1 for none), the codes of a categorical.
 struct TNames {
   std::unique_ptr<veskaro_string[]> names;
   std::size_t count = 0;
+  py::array_t<std::int16_t> codes;
 };
+
+// Every name of a region that the library's tables hold (a code's names in the lists, and its name
+// in the 1998 table), in one fixed order, by their UTF-8 bytes, and the position of each.
+struct TRegionNames {
+  std::vector<std::string_view> names;
+  std::unordered_map<std::string_view, std::int16_t> positions;
+};
+
+// The names of every code that has a history, and its name in the 1998 table (every code of that
+// table has a history), as a 15-character number of that code gets them.
+TRegionNames* MakeRegionNames() {
+  std::vector<std::string_view> names;
+  std::vector<std::string> numbers;
+  std::vector<veskaro_history_row> rows(64);
+  for (std::int32_t code = 0; code <= 999999; ++code) {
+    std::size_t count = 0;
+    while (veskaro_history(code, rows.data(), rows.size(), &count) == VESKARO_ERROR_TOO_SMALL)
+      rows.resize(count);
+    for (std::size_t i = 0; i < count; ++i) names.push_back(NameBytes(rows[i].name));
+    if (count == 0) continue;
+    char number[16];
+    std::snprintf(number, sizeof number, "%06d800101001", static_cast<int>(code));
+    numbers.emplace_back(number, 15);
+  }
+  std::vector<const char*> texts;
+  std::vector<std::size_t> sizes;
+  for (const std::string& number : numbers) {
+    texts.push_back(number.data());
+    sizes.push_back(number.size());
+  }
+  std::vector<veskaro_string> inTable(numbers.size());
+  veskaro_columns columns{};
+  columns.region = inTable.data();
+  ThrowUnlessOk(veskaro_check_texts(texts.data(), sizes.data(), texts.size(), &columns));
+  for (const veskaro_string& name : inTable) {
+    if (name.data) names.push_back(NameBytes(name));
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  auto* const made = new TRegionNames{names, {}};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    made->positions.emplace(names[i], static_cast<std::int16_t>(i));
+  return made;
+}
+
+// The names of regions, made at the first call and kept while the process lives.
+const TRegionNames& RegionNames() {
+  static const TRegionNames* const names = MakeRegionNames();
+  return *names;
+}
+
+// The names of regions as str, in their order: the categories of the columns of names.
+py::list RegionNameList() {
+  py::list names;
+  for (const std::string_view name : RegionNames().names) names.append(StrOf(name));
+  return names;
+}
+
+// Writes the position of each of names' names among RegionNames() into its codes; false when a
+// name is none of them.
+bool FindNameCodes(TNames& names) {
+  if (!names.names) return true;
+  const auto& positions = RegionNames().positions;
+  std::int16_t* const codes = names.codes.mutable_data();
+  for (std::size_t i = 0; i < names.count; ++i) {
+    const veskaro_string name = names.names[i];
+    if (!name.data) {
+      codes[i] = -1;
+      continue;
+    }
+    const auto found = positions.find(NameBytes(name));
+    if (found == positions.end()) return false;
+    codes[i] = found->second;
+  }
+  return true;
+}
+
+// The check characters of expected_check, whose positions are the codes of its categorical.
+constexpr std::string_view kCheckCharacters = "0123456789X";
+
+// Writes the position of each expected check character among kCheckCharacters into codes, -1
+// where there is none.
+void FindCheckCodes(const char* expected, std::size_t count, std::int8_t* codes) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t position =
+        expected[i] != '\0' ? kCheckCharacters.find(expected[i]) : std::string_view::npos;
+    codes[i] = position == std::string_view::npos ? -1 : static_cast<std::int8_t>(position);
+  }
+}
 
 // The numpy arrays that the library writes a column's answers into, one per field asked for.
 struct TColumnArrays {
@@ -174,6 +279,7 @@ struct TColumnArrays {
   py::array_t<std::uint8_t> type, sex, checksum, reason, regionDated;
   py::array_t<std::int32_t> regionCode, birthDay;
   py::array_t<char> upgraded, expectedCheck;
+  py::array_t<std::int8_t> expectedCheckCodes;  // positions among kCheckCharacters, -1 for none
   py::array_t<std::int64_t> errorByte;
   TNames region, regionAtBirth, regionNow;
 };
@@ -230,7 +336,8 @@ void MakeArrays(const std::vector<bool>& wanted, std::size_t count, TColumnArray
   const auto asked = [&wanted](veskaro_field field) { return wanted[field]; };
   const bool birthDay = asked(VESKARO_FIELD_BIRTH_DATE) || asked(VESKARO_FIELD_BIRTH_DAY);
   const auto names = [count](bool wantedField) {
-    return wantedField ? TNames{std::unique_ptr<veskaro_string[]>(new veskaro_string[count]), count}
+    return wantedField ? TNames{std::unique_ptr<veskaro_string[]>(new veskaro_string[count]), count,
+                                py::array_t<std::int16_t>(static_cast<py::ssize_t>(count))}
                        : TNames{};
   };
   arrays.valid = ArrayIf<bool>(asked(VESKARO_FIELD_VALID), count);
@@ -244,6 +351,7 @@ void MakeArrays(const std::vector<bool>& wanted, std::size_t count, TColumnArray
   arrays.errorByte = ArrayIf<std::int64_t>(asked(VESKARO_FIELD_ERROR), count);
   arrays.reason = ArrayIf<std::uint8_t>(asked(VESKARO_FIELD_REASON), count);
   arrays.expectedCheck = ArrayIf<char>(asked(VESKARO_FIELD_EXPECTED_CHECK), count);
+  arrays.expectedCheckCodes = ArrayIf<std::int8_t>(asked(VESKARO_FIELD_EXPECTED_CHECK), count);
   arrays.regionAtBirth = names(asked(VESKARO_FIELD_REGION_AT_BIRTH));
   arrays.regionDated = ArrayIf<std::uint8_t>(asked(VESKARO_FIELD_REGION_DATED), count);
   arrays.regionNow = names(asked(VESKARO_FIELD_REGION_NOW));
@@ -271,55 +379,18 @@ void SetCell(py::array& array, std::size_t i, py::object value) {
   cells[i] = value.release().ptr();
 }
 
-// The str of UTF-8 bytes that the library made (names of its tables, formed numbers).
-py::object StrOf(std::string_view bytes) {
-  py::object text = py::reinterpret_steal<py::object>(
-      PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "strict"));
-  if (!text) throw py::error_already_set();
-  return text;
-}
-
-// How a column of str shares its objects: every cell its own str, or one str for equal cells
-// (names, codes and check characters, which repeat).
-enum class TSharing { none, equal };
-
 // The column of count cells of the str of the UTF-8 bytes that bytesOf(i, scratch) gives for
-// cell i (a view into the library's tables or into the 64 bytes of scratch), None where it gives
+// cell i (a view into the library's arrays or into the 64 bytes of scratch), None where it gives
 // no data.
 template <class TBytesOf>
-py::array StrColumn(std::size_t count, TSharing sharing, TBytesOf bytesOf) {
+py::array StrColumn(std::size_t count, TBytesOf bytesOf) {
   py::array column = ObjectArray(count);
-  std::unordered_map<std::string_view, py::object> made;  // keys: the bytes of their own str
   char scratch[64];
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view bytes = bytesOf(i, scratch);
-    if (!bytes.data()) continue;
-    if (sharing == TSharing::none) {
-      SetCell(column, i, StrOf(bytes));
-      continue;
-    }
-    auto found = made.find(bytes);
-    if (found == made.end()) {
-      py::object text = StrOf(bytes);
-      Py_ssize_t size = 0;
-      const char* const own = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-      if (!own) throw py::error_already_set();
-      found = made.emplace(std::string_view(own, static_cast<std::size_t>(size)), text).first;
-    }
-    SetCell(column, i, found->second);
+    if (bytes.data()) SetCell(column, i, StrOf(bytes));
   }
   return column;
-}
-
-// The bytes of a name of the library's tables; no data for none.
-std::string_view NameBytes(const veskaro_string& name) {
-  return name.data ? std::string_view(name.data, name.size) : std::string_view();
-}
-
-// The column of the names of the library's tables, by field.
-py::array NameColumn(const TNames& names) {
-  return StrColumn(names.count, TSharing::equal,
-                   [&names](std::size_t i, char*) { return NameBytes(names.names[i]); });
 }
 
 // The texts given: each str as it is, bytes decoded from UTF-8 with \xHH for bytes that are
@@ -386,26 +457,26 @@ void CheckInto(TCheckCall& call, const py::sequence& values, const std::vector<i
   MakeArrays(wanted, count, call.arrays);
   TColumnArrays& arrays = call.arrays;
   const veskaro_columns pointers = ColumnPointers(wanted, arrays);
+  bool namesFound = true;
   ThrowUnlessOk(WithoutGil([&] {
-    return veskaro_check_buffer(texts.data.data(), texts.offsets.data(), count, &pointers);
+    const veskaro_status status =
+        veskaro_check_buffer(texts.data.data(), texts.offsets.data(), count, &pointers);
+    if (status != VESKARO_OK) return status;
+    namesFound = FindNameCodes(arrays.region) && FindNameCodes(arrays.regionAtBirth) &&
+                 FindNameCodes(arrays.regionNow);
+    if (pointers.expected_check)
+      FindCheckCodes(pointers.expected_check, count, arrays.expectedCheckCodes.mutable_data());
+    return status;
   }));
+  if (!namesFound) throw std::runtime_error("a region name that the library's tables lack");
 
   const auto asked = [&wanted](veskaro_field field) { return wanted[field]; };
   py::dict& columns = call.columns;
   if (asked(VESKARO_FIELD_TEXT)) columns["text"] = TextColumn(texts.values);
   if (asked(VESKARO_FIELD_VALID)) columns["valid"] = arrays.valid;
   if (asked(VESKARO_FIELD_TYPE)) columns["type"] = arrays.type;
-  if (asked(VESKARO_FIELD_REGION_CODE)) {
-    // Six digits with leading zeros, as the batch writes them.
-    const std::int32_t* const codes = arrays.regionCode.data();
-    columns["region_code"] =
-        StrColumn(count, TSharing::equal, [codes](std::size_t i, char* scratch) {
-          if (codes[i] == VESKARO_MISSING_INT) return std::string_view();
-          const int size = std::snprintf(scratch, 64, "%06d", static_cast<int>(codes[i]));
-          return std::string_view(scratch, static_cast<std::size_t>(size));
-        });
-  }
-  if (asked(VESKARO_FIELD_REGION)) columns["region"] = NameColumn(arrays.region);
+  if (asked(VESKARO_FIELD_REGION_CODE)) columns["region_code"] = arrays.regionCode;
+  if (asked(VESKARO_FIELD_REGION)) columns["region"] = arrays.region.codes;
   if (asked(VESKARO_FIELD_BIRTH_DATE)) columns["birth_date"] = arrays.birthDay;
   if (asked(VESKARO_FIELD_BIRTH_DAY)) columns["birth_day"] = arrays.birthDay;
   if (asked(VESKARO_FIELD_SEX)) columns["sex"] = arrays.sex;
@@ -413,7 +484,7 @@ void CheckInto(TCheckCall& call, const py::sequence& values, const std::vector<i
   if (asked(VESKARO_FIELD_UPGRADED)) {
     // 18 bytes a number, all NUL where there is none.
     const char* const upgraded = arrays.upgraded.data();
-    columns["upgraded"] = StrColumn(count, TSharing::none, [upgraded](std::size_t i, char*) {
+    columns["upgraded"] = StrColumn(count, [upgraded](std::size_t i, char*) {
       const char* const number = upgraded + 18 * i;
       return number[0] != '\0' ? std::string_view(number, 18) : std::string_view();
     });
@@ -421,7 +492,7 @@ void CheckInto(TCheckCall& call, const py::sequence& values, const std::vector<i
   if (asked(VESKARO_FIELD_ERROR)) {
     // The batch's errors, "invalid UTF-8 at byte 3".
     const std::int64_t* const errorBytes = arrays.errorByte.data();
-    py::array errors = StrColumn(count, TSharing::none, [errorBytes](std::size_t i, char* scratch) {
+    py::array errors = StrColumn(count, [errorBytes](std::size_t i, char* scratch) {
       if (errorBytes[i] == 0) return std::string_view();
       return std::string_view(scratch, veskaro_error_message(errorBytes[i], scratch, 64));
     });
@@ -432,16 +503,10 @@ void CheckInto(TCheckCall& call, const py::sequence& values, const std::vector<i
     MarkNotTextReasons(texts, arrays.reason);
     columns["reason"] = arrays.reason;
   }
-  if (asked(VESKARO_FIELD_EXPECTED_CHECK)) {
-    const char* const expected = arrays.expectedCheck.data();
-    columns["expected_check"] = StrColumn(count, TSharing::equal, [expected](std::size_t i, char*) {
-      return expected[i] != '\0' ? std::string_view(expected + i, 1) : std::string_view();
-    });
-  }
-  if (asked(VESKARO_FIELD_REGION_AT_BIRTH))
-    columns["region_at_birth"] = NameColumn(arrays.regionAtBirth);
+  if (asked(VESKARO_FIELD_EXPECTED_CHECK)) columns["expected_check"] = arrays.expectedCheckCodes;
+  if (asked(VESKARO_FIELD_REGION_AT_BIRTH)) columns["region_at_birth"] = arrays.regionAtBirth.codes;
   if (asked(VESKARO_FIELD_REGION_DATED)) columns["region_dated"] = arrays.regionDated;
-  if (asked(VESKARO_FIELD_REGION_NOW)) columns["region_now"] = NameColumn(arrays.regionNow);
+  if (asked(VESKARO_FIELD_REGION_NOW)) columns["region_now"] = arrays.regionNow.codes;
 }
 
 // The answers for every value of texts as numpy arrays by field name: valid as bools; type, sex,
@@ -489,14 +554,29 @@ const char* KindWord(lookup::TFieldKind kind) {
   return "text";
 }
 
-// The record's fields in the batch's order, from the core's field table: (name, kind, words),
-// the words those of a word field's values 1, 2, ... (its code 1 is the first word).
+// How check_columns hands a field's column: "name" for the names of regions (int16 positions
+// among REGION_NAMES, -1 for none), "check" for expected_check (int8 positions among
+// CHECK_CHARACTERS), "integer" for region_code (int32, MISSING_INT for none), else its kind's word.
+const char* FormOf(const lookup::TFieldRow& row) {
+  switch (row.field) {
+    case lookup::TField::region:
+    case lookup::TField::regionAtBirth:
+    case lookup::TField::regionNow: return "name";
+    case lookup::TField::expectedCheck: return "check";
+    case lookup::TField::regionCode: return "integer";
+    default: return KindWord(row.kind);
+  }
+}
+
+// The record's fields in the batch's order, from the core's field table: (name, kind, words,
+// form), the words those of a word field's values 1, 2, ... (its code 1 is the first word), the
+// form that of its column from check_columns (FormOf).
 py::list FieldTable() {
   py::list table;
   for (const lookup::TFieldRow& row : lookup::kFieldTable) {
     py::list words;
     for (std::size_t i = 0; i < row.wordCount; ++i) words.append(StrOf(row.words[i]));
-    table.append(py::make_tuple(StrOf(row.name), KindWord(row.kind), words));
+    table.append(py::make_tuple(StrOf(row.name), KindWord(row.kind), words, FormOf(row)));
   }
   return table;
 }
@@ -678,6 +758,8 @@ PYBIND11_MODULE(_veskaro, module) {
   module.def("is_valid", &IsValid, py::arg("value"));
   module.def("set_missing_values", &SetMissingValues, py::arg("values"));
   module.attr("FIELD_TABLE") = FieldTable();
+  module.attr("REGION_NAMES") = RegionNameList();
+  module.attr("CHECK_CHARACTERS") = StrOf(kCheckCharacters);
   module.attr("MISSING_INT") = VESKARO_MISSING_INT;
   module.attr("SEX_MALE") = static_cast<int>(VESKARO_SEX_MALE);
   module.attr("SEX_FEMALE") = static_cast<int>(VESKARO_SEX_FEMALE);

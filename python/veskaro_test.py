@@ -49,7 +49,13 @@ def batch_words(frame):
     words = frame.astype(object).where(frame.notna(), "")
     words["valid"] = frame["valid"].map({True: "true", False: "false"})
     words["birth_date"] = frame["birth_date"].dt.strftime("%Y-%m-%d").fillna("")
+    words["region_code"] = frame["region_code"].map(six_digits, na_action="ignore").fillna("")
     return words.astype(str)
+
+
+def six_digits(code):
+    """A region code as the batch writes it: 110101, 000101."""
+    return f"{code:06d}"
 
 
 class AgainstTheBatch(unittest.TestCase):
@@ -87,7 +93,11 @@ class Dtypes(unittest.TestCase):
         self.assertEqual(expected["valid"], np.dtype(bool))
         self.assertEqual(expected["birth_date"], np.dtype("datetime64[ns]"))
         self.assertEqual(expected["birth_day"], pd.Int32Dtype())
-        self.assertEqual(expected["region"], pd.StringDtype())
+        self.assertEqual(expected["text"], pd.StringDtype())
+        self.assertEqual(expected["region_code"], pd.Int32Dtype())
+        for name in ["region", "region_at_birth", "region_now"]:
+            self.assertEqual(expected[name], veskaro.REGION_DTYPE)
+        self.assertEqual(list(expected["expected_check"].categories), list("0123456789X"))
         self.assertEqual(list(expected["reason"].categories), ["encoding", "length", "characters", "date", "checksum", "missing"])
         inputs = {
             "valid only": ["11010519491231002X"] * 3,
@@ -100,6 +110,17 @@ class Dtypes(unittest.TestCase):
         for name, texts in inputs.items():
             with self.subTest(input=name):
                 pd.testing.assert_series_equal(veskaro.check_frame(texts).dtypes, expected)
+
+    def test_frames_of_several_calls_concatenate_with_their_categories(self):
+        both = pd.concat([veskaro.check_frame(CASES[:3]), veskaro.check_frame(CASES[3:])], ignore_index=True)
+        pd.testing.assert_frame_equal(both, veskaro.check_frame(CASES))
+
+    def test_every_name_of_every_code_is_among_the_categories(self):
+        # A 15-character number of every code: its name in the 1998 table, at its birth and now.
+        numbers = [f"{code:06d}800101001" for code in range(1_000_000)]
+        frame = veskaro.check_frame(numbers, "region,region_at_birth,region_now")
+        self.assertGreater(frame["region"].count(), 3000)
+        self.assertGreater(frame["region_now"].count(), 3000)
 
     def test_the_callers_index_is_kept(self):
         series = pd.Series(["110101800101001", "x"], index=pd.Index(["b", "a"], name="key"))
@@ -311,7 +332,8 @@ class Generate(unittest.TestCase):
                 born_to = pd.Timestamp(born_to or datetime.date.today())
                 self.assertTrue(frame["birth_date"].between(born_from, born_to).all())
                 if "region" in request:
-                    self.assertTrue(frame["region_code"].str.startswith(str(request["region"])).all())
+                    codes = frame["region_code"].map(six_digits)
+                    self.assertTrue(codes.str.startswith(str(request["region"])).all())
                 if "sex" in request:
                     self.assertTrue((frame["sex"] == request["sex"]).all())
 

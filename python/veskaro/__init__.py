@@ -26,12 +26,20 @@ __version__ = _veskaro.library_version
 _veskaro.set_missing_values([pd.NA, pd.NaT])
 
 # The record's column names, in the batch's order, from the core's field table.
-FIELDS = tuple(name for name, _, _ in _veskaro.FIELD_TABLE)
+FIELDS = tuple(name for name, _, _, _ in _veskaro.FIELD_TABLE)
 
 # The categories of the word fields: every word each can have, in a fixed order.
 CATEGORY_DTYPES = {
-    name: pd.CategoricalDtype(words) for name, kind, words in _veskaro.FIELD_TABLE if kind == "word"
+    name: pd.CategoricalDtype(words) for name, kind, words, _ in _veskaro.FIELD_TABLE if kind == "word"
 }
+
+# The categories of region, region_at_birth and region_now: every name of a region that the
+# tables hold, in one fixed order, the same for every call (so that frames of several calls, Dask
+# partitions among them, concatenate without new categories).
+REGION_DTYPE = pd.CategoricalDtype(_veskaro.REGION_NAMES)
+
+# The categories of expected_check: the check characters 0 to 9 and X.
+CHECK_DTYPE = pd.CategoricalDtype(list(_veskaro.CHECK_CHARACTERS))
 
 # Day 0 of birth_day, and the birth days that a datetime64[ns] can hold (whole days from
 # 1677-09-22 to 2262-04-11); a birth outside them has NaT as its birth_date.
@@ -87,7 +95,7 @@ def string_array(values):
 
 def integer_array(values):
     """The nullable Int32 array of an int32 array (NA for MISSING_INT): birth_day, whole days since
-    1899-12-30."""
+    1899-12-30, and region_code."""
     return pd.arrays.IntegerArray(values, values == _veskaro.MISSING_INT)
 
 
@@ -108,20 +116,29 @@ def category_converter(name):
     return lambda codes: pd.Categorical.from_codes(codes.astype(np.int16) - 1, dtype=dtype)
 
 
-def column_converter(name, kind):
-    """How the extension's array of a field of kind becomes a column."""
-    if kind == "word":
+def positions_converter(dtype):
+    """The converter of positions among the categories of dtype (-1 for none) into a
+    categorical."""
+    return lambda codes: pd.Categorical.from_codes(codes, dtype=dtype)
+
+
+def column_converter(name, form):
+    """How the extension's array of a field, of the form check_columns hands it in, becomes a
+    column."""
+    if form == "word":
         return category_converter(name)
     return {
         "text": string_array,
+        "name": positions_converter(REGION_DTYPE),
+        "check": positions_converter(CHECK_DTYPE),
         "integer": integer_array,
         "date": birth_date_array,
         "boolean": np.asarray,
-    }[kind]
+    }[form]
 
 
-# How each field's array from the extension becomes a column, by the field's kind.
-COLUMN_OF = {name: column_converter(name, kind) for name, kind, _ in _veskaro.FIELD_TABLE}
+# How each field's array from the extension becomes a column, by the form of the field's column.
+COLUMN_OF = {name: column_converter(name, form) for name, _, _, form in _veskaro.FIELD_TABLE}
 
 
 def check(texts, fields=None):
@@ -142,9 +159,11 @@ def check_frame(series, fields=None):
     """The batch record of every value of series as a DataFrame with the series' index (a
     RangeIndex for any other sequence) and these dtypes, the same for any input, an empty one
     included: valid bool; type, sex, checksum, reason and region_dated categorical with fixed
-    categories; birth_date datetime64[ns] (NaT where the year does not fit, see birth_day);
-    birth_day Int32, days since 1899-12-30; every other field string, NA where the record has
-    nothing. fields: the columns to make, as a list or a comma-separated str of names."""
+    categories (their words), region, region_at_birth and region_now categorical over every name
+    of the tables (REGION_DTYPE), expected_check categorical over 0 to 9 and X; region_code Int32
+    (110101; six digits with leading zeros as the batch writes it: .astype(str).str.zfill(6));
+    birth_date datetime64[ns] (NaT where the year does not fit, see birth_day); birth_day Int32,
+    days since 1899-12-30; text, upgraded and error string, NA where the record has nothing. fields: the columns to make, as a list or a comma-separated str of names."""
     columns = check(series, fields)
     if isinstance(series, pd.Series):
         index = series.index
