@@ -9,6 +9,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -241,19 +243,17 @@ py::list RegionNameList() {
   return names;
 }
 
-// Writes the position of each of names' names among RegionNames() into its codes; false when a
-// name is none of them.
-bool FindNameCodes(TNames& names) {
-  if (!names.names) return true;
+// Writes the position of each name of names[begin] to names[end - 1] among RegionNames() into
+// codes (-1 for none); false when a name is none of them.
+bool FindNameCodes(const veskaro_string* names, std::int16_t* codes, std::size_t begin,
+                   std::size_t end) {
   const auto& positions = RegionNames().positions;
-  std::int16_t* const codes = names.codes.mutable_data();
-  for (std::size_t i = 0; i < names.count; ++i) {
-    const veskaro_string name = names.names[i];
-    if (!name.data) {
+  for (std::size_t i = begin; i < end; ++i) {
+    if (!names[i].data) {
       codes[i] = -1;
       continue;
     }
-    const auto found = positions.find(NameBytes(name));
+    const auto found = positions.find(NameBytes(names[i]));
     if (found == positions.end()) return false;
     codes[i] = found->second;
   }
@@ -263,10 +263,10 @@ bool FindNameCodes(TNames& names) {
 // The check characters of expected_check, whose positions are the codes of its categorical.
 constexpr std::string_view kCheckCharacters = "0123456789X";
 
-// Writes the position of each expected check character among kCheckCharacters into codes, -1
-// where there is none.
-void FindCheckCodes(const char* expected, std::size_t count, std::int8_t* codes) {
-  for (std::size_t i = 0; i < count; ++i) {
+// Writes the position of each expected check character from begin to end among kCheckCharacters
+// into codes, -1 where there is none.
+void FindCheckCodes(const char* expected, std::int8_t* codes, std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
     const std::size_t position =
         expected[i] != '\0' ? kCheckCharacters.find(expected[i]) : std::string_view::npos;
     codes[i] = position == std::string_view::npos ? -1 : static_cast<std::int8_t>(position);
@@ -448,8 +448,110 @@ struct TCheckCall {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
+// veskaro_columns for the texts from begin on: each array of columns advanced to them.
+veskaro_columns ColumnsFrom(const veskaro_columns& columns, std::size_t begin) {
+  const auto from = [begin](auto* array, std::size_t width = 1) {
+    return array ? array + width * begin : array;
+  };
+  veskaro_columns slice = columns;
+  slice.valid = from(columns.valid);
+  slice.type = from(columns.type);
+  slice.region_code = from(columns.region_code);
+  slice.region = from(columns.region);
+  slice.birth_year = from(columns.birth_year);
+  slice.birth_month = from(columns.birth_month);
+  slice.birth_day_of_month = from(columns.birth_day_of_month);
+  slice.birth_day = from(columns.birth_day);
+  slice.sex = from(columns.sex);
+  slice.checksum = from(columns.checksum);
+  slice.upgraded = from(columns.upgraded, 18);
+  slice.error_byte = from(columns.error_byte);
+  slice.reason = from(columns.reason);
+  slice.expected_check = from(columns.expected_check);
+  slice.region_at_birth = from(columns.region_at_birth);
+  slice.region_dated = from(columns.region_dated);
+  slice.region_now = from(columns.region_now);
+  return slice;
+}
+
+// Where the codes of the categoricals go: for each column of names, the library's names and their
+// codes (both NULL when not asked for), and the expected check characters and theirs.
+struct TCodeTargets {
+  std::array<const veskaro_string*, 3> names{};
+  std::array<std::int16_t*, 3> nameCodes{};
+  const char* expected = nullptr;
+  std::int8_t* expectedCodes = nullptr;
+};
+
+TCodeTargets CodeTargetsOf(TColumnArrays& arrays, const veskaro_columns& pointers) {
+  TCodeTargets targets;
+  TNames* const names[] = {&arrays.region, &arrays.regionAtBirth, &arrays.regionNow};
+  for (std::size_t i = 0; i < targets.names.size(); ++i) {
+    if (!names[i]->names) continue;
+    targets.names[i] = names[i]->names.get();
+    targets.nameCodes[i] = names[i]->codes.mutable_data();
+  }
+  if (pointers.expected_check) {
+    targets.expected = pointers.expected_check;
+    targets.expectedCodes = arrays.expectedCheckCodes.mutable_data();
+  }
+  return targets;
+}
+
+// What the check of a slice of the texts came to.
+struct TSliceResult {
+  veskaro_status status = VESKARO_OK;
+  bool namesFound = true;
+};
+
+// Checks the texts from begin to end into the columns, and finds their categoricals' codes.
+TSliceResult CheckSlice(const TCopiedTexts& texts, const veskaro_columns& columns,
+                        const TCodeTargets& targets, std::size_t begin, std::size_t end) {
+  TSliceResult result;
+  const veskaro_columns slice = ColumnsFrom(columns, begin);
+  result.status =
+      veskaro_check_buffer(texts.data.data(), texts.offsets.data() + begin, end - begin, &slice);
+  if (result.status != VESKARO_OK) return result;
+  for (std::size_t i = 0; i < targets.names.size(); ++i) {
+    if (targets.names[i] && !FindNameCodes(targets.names[i], targets.nameCodes[i], begin, end))
+      result.namesFound = false;
+  }
+  if (targets.expected) FindCheckCodes(targets.expected, targets.expectedCodes, begin, end);
+  return result;
+}
+
+// Checks every text into the columns on threads threads, each a slice of the texts in turn; a
+// thread that cannot be started leaves its slice to this one.
+TSliceResult CheckOnThreads(const TCopiedTexts& texts, const veskaro_columns& columns,
+                            const TCodeTargets& targets, std::size_t threads) {
+  const std::size_t count = texts.offsets.size() - 1;
+  threads = std::max<std::size_t>(1, std::min(threads, count));
+  std::vector<TSliceResult> results(threads);
+  std::vector<std::thread> workers;
+  const auto run = [&](std::size_t part) {
+    results[part] =
+        CheckSlice(texts, columns, targets, count * part / threads, count * (part + 1) / threads);
+  };
+  for (std::size_t part = 1; part < threads; ++part) {
+    try {
+      workers.emplace_back(run, part);
+    } catch (const std::system_error&) {
+      run(part);
+    }
+  }
+  run(0);
+  for (std::thread& worker : workers) worker.join();
+  TSliceResult whole;
+  for (const TSliceResult& result : results) {
+    if (result.status != VESKARO_OK) whole.status = result.status;
+    whole.namesFound = whole.namesFound && result.namesFound;
+  }
+  return whole;
+}
+
 // Fills call.columns with the answers for every value of values (see CheckColumns).
-void CheckInto(TCheckCall& call, const py::sequence& values, const std::vector<int>& fields) {
+void CheckInto(TCheckCall& call, const py::sequence& values, const std::vector<int>& fields,
+               std::size_t threads) {
   const std::vector<bool> wanted = WantedFields(fields);
   call.texts = CopyTexts(values);
   const TCopiedTexts& texts = call.texts;
@@ -457,18 +559,13 @@ void CheckInto(TCheckCall& call, const py::sequence& values, const std::vector<i
   MakeArrays(wanted, count, call.arrays);
   TColumnArrays& arrays = call.arrays;
   const veskaro_columns pointers = ColumnPointers(wanted, arrays);
-  bool namesFound = true;
+  const TCodeTargets targets = CodeTargetsOf(arrays, pointers);
+  TSliceResult result;
   ThrowUnlessOk(WithoutGil([&] {
-    const veskaro_status status =
-        veskaro_check_buffer(texts.data.data(), texts.offsets.data(), count, &pointers);
-    if (status != VESKARO_OK) return status;
-    namesFound = FindNameCodes(arrays.region) && FindNameCodes(arrays.regionAtBirth) &&
-                 FindNameCodes(arrays.regionNow);
-    if (pointers.expected_check)
-      FindCheckCodes(pointers.expected_check, count, arrays.expectedCheckCodes.mutable_data());
-    return status;
+    result = CheckOnThreads(texts, pointers, targets, threads);
+    return result.status;
   }));
-  if (!namesFound) throw std::runtime_error("a region name that the library's tables lack");
+  if (!result.namesFound) throw std::runtime_error("a region name that the library's tables lack");
 
   const auto asked = [&wanted](veskaro_field field) { return wanted[field]; };
   py::dict& columns = call.columns;
@@ -509,14 +606,18 @@ void CheckInto(TCheckCall& call, const py::sequence& values, const std::vector<i
   if (asked(VESKARO_FIELD_REGION_NOW)) columns["region_now"] = arrays.regionNow.codes;
 }
 
-// The answers for every value of texts as numpy arrays by field name: valid as bools; type, sex,
-// checksum, reason and region_dated as the library's codes (0 for none); birth_day as int32
-// (VESKARO_MISSING_INT for none), which also stands for birth_date; the rest as objects, str or
-// None. fields: the veskaro_field values asked for, all when empty. The check runs without the GIL.
-py::dict CheckColumns(const py::sequence& values, const std::vector<int>& fields) {
+// The answers for every value of texts as numpy arrays by field name, each of the form FormOf
+// says: valid as bools; type, sex, checksum, reason and region_dated as the library's codes (0 for
+// none); region_code and birth_day as int32 (VESKARO_MISSING_INT for none), birth_day also
+// standing for birth_date; the names of regions and expected_check as positions among their
+// categories; text, upgraded and error as objects, str or None. fields: the veskaro_field values
+// asked for, all when empty. The check, and the categories' codes, run without the GIL on
+// threads threads, each a slice of the texts.
+py::dict CheckColumns(const py::sequence& values, const std::vector<int>& fields,
+                      std::size_t threads) {
   auto call = std::make_unique<TCheckCall>();  // outside the try: never unwound at the exit
   try {
-    CheckInto(*call, values, fields);
+    CheckInto(*call, values, fields, threads);
   } catch (abi::__forced_unwind&) {
     WaitForTheProcessEnd();
   }
@@ -748,7 +849,8 @@ PYBIND11_MODULE(_veskaro, module) {
   PyDateTime_IMPORT;
   if (!PyDateTimeAPI) throw py::error_already_set();
   module.doc() = "libveskaro's calls; use the module veskaro.";
-  module.def("check_columns", &CheckColumns, py::arg("texts"), py::arg("fields"));
+  module.def("check_columns", &CheckColumns, py::arg("texts"), py::arg("fields"),
+             py::arg("threads"));
   module.def("parse_fields", &ParseFields, py::arg("list"));
   module.def("history", &History, py::arg("code"));
   module.def("day_of_date", &DayOfDate, py::arg("year"), py::arg("month"), py::arg("day"));

@@ -115,6 +115,11 @@ class Dtypes(unittest.TestCase):
         both = pd.concat([veskaro.check_frame(CASES[:3]), veskaro.check_frame(CASES[3:])], ignore_index=True)
         pd.testing.assert_frame_equal(both, veskaro.check_frame(CASES))
 
+    def test_the_text_column_holds_the_callers_own_objects(self):
+        texts = ["".join(["1101018", "00101001"]), "hello"]
+        frame = veskaro.check_frame(texts)
+        self.assertTrue(all(cell is text for cell, text in zip(frame["text"], texts)))
+
     def test_every_name_of_every_code_is_among_the_categories(self):
         # A 15-character number of every code: its name in the 1998 table, at its birth and now.
         numbers = [f"{code:06d}800101001" for code in range(1_000_000)]
@@ -291,6 +296,22 @@ class ExitWhileChecking(unittest.TestCase):
         for _ in range(3):
             run = subprocess.run([sys.executable, "-c", self.PROGRAM], capture_output=True, text=True, timeout=120)
             self.assertEqual((run.returncode, run.stderr), (0, ""))
+
+
+class ThreadsOfItsOwn(unittest.TestCase):
+    def test_any_number_of_threads_gives_the_answers_of_one(self):
+        texts = CASES * 3_001 + [None, 7]
+        expected = veskaro.check_frame(texts, threads=1)
+        for threads in [2, 3, 8, None]:
+            with self.subTest(threads=threads):
+                self.assertTrue(veskaro.check_frame(texts, threads=threads).equals(expected))
+        self.assertTrue(veskaro.check_frame(CASES[:2], threads=8).equals(veskaro.check_frame(CASES[:2])))
+
+    def test_a_thread_count_of_the_wrong_kind_or_range_is_refused(self):
+        for threads, error in [(0, ValueError), (-1, ValueError), (1.5, TypeError), ("2", TypeError)]:
+            with self.subTest(threads=threads):
+                with self.assertRaisesRegex(error, "threads is a whole number"):
+                    veskaro.check(CASES, threads=threads)
 
 
 class History(unittest.TestCase):

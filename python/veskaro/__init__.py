@@ -13,6 +13,7 @@ import collections
 import collections.abc
 import datetime
 import operator
+import os
 import random
 
 import numpy as np
@@ -141,21 +142,36 @@ def column_converter(name, form):
 COLUMN_OF = {name: column_converter(name, form) for name, _, _, form in _veskaro.FIELD_TABLE}
 
 
-def check(texts, fields=None):
+# How many texts make a thread's share worth its start when check picks the threads.
+TEXTS_A_THREAD = 50_000
+
+
+def thread_count(threads, count):
+    """The threads a check of count texts runs on: threads (a whole number from 1) when given, else
+    one for every TEXTS_A_THREAD texts, up to every core the process may run on."""
+    if threads is not None:
+        return whole_number_in(threads, 1, 1024, "threads")
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
+    return max(1, min(cores, count // TEXTS_A_THREAD))
+
+
+def check(texts, fields=None, threads=None):
     """The batch record of every value of texts (a list, tuple, numpy array, pandas Series or any
     iterable of str), as a dict of columns by field name, in the batch's order or that of fields
     (see check_frame for the dtypes). A whole number (int, numpy integer; an int64 Series) is
     checked as its decimal digits; a missing value (None, NaN, pd.NA, pd.NaT) gets reason
     "missing"; bytes are checked as UTF-8; anything else gets reason "encoding" and an error
     naming its type. A column of floats is a TypeError: read it as text (dtype=str). The check
-    runs without the GIL, so threads check in parallel."""
+    runs without the GIL, so Python threads check in parallel, and on threads threads of its own
+    (by default one for every 50,000 texts, up to every core the process may use)."""
     codes = field_codes(fields)
     names = [FIELDS[code] for code in codes] if codes else FIELDS
-    raw = _veskaro.check_columns(as_list(texts), codes)
+    values = as_list(texts)
+    raw = _veskaro.check_columns(values, codes, thread_count(threads, len(values)))
     return {name: COLUMN_OF[name](raw[name]) for name in names}
 
 
-def check_frame(series, fields=None):
+def check_frame(series, fields=None, threads=None):
     """The batch record of every value of series as a DataFrame with the series' index (a
     RangeIndex for any other sequence) and these dtypes, the same for any input, an empty one
     included: valid bool; type, sex, checksum, reason and region_dated categorical with fixed
@@ -163,8 +179,10 @@ def check_frame(series, fields=None):
     of the tables (REGION_DTYPE), expected_check categorical over 0 to 9 and X; region_code Int32
     (110101; six digits with leading zeros as the batch writes it: .astype(str).str.zfill(6));
     birth_date datetime64[ns] (NaT where the year does not fit, see birth_day); birth_day Int32,
-    days since 1899-12-30; text, upgraded and error string, NA where the record has nothing. fields: the columns to make, as a list or a comma-separated str of names."""
-    columns = check(series, fields)
+    days since 1899-12-30; text, upgraded and error string, NA where the record has nothing.
+    fields: the columns to make, as a list or a comma-separated str of names; threads: as check
+    takes it."""
+    columns = check(series, fields, threads)
     if isinstance(series, pd.Series):
         index = series.index
     else:
