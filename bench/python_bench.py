@@ -1,7 +1,9 @@
 """1 M numbers of the realistic mix from a Python list into a pandas DataFrame, three ways, in one
 run: in-process with veskaro.check_frame (every field, and four of them), through the pipe
 (tovrand-lookup --batch and read_csv), and row by row with python-stdnum's stdnum.cn.ric, timed on
-a sample and scaled; and one text at a time, veskaro.parse against veskaro.is_valid.
+a sample and scaled; every field on four threads against one; the frame's memory against the same
+columns as str per cell (the form before the categoricals); and one text at a time, veskaro.parse
+against veskaro.is_valid.
 Usage: python_bench.py [TOVRAND_LOOKUP] [COUNT] [STDNUM_SAMPLE]"""
 
 import sys
@@ -28,6 +30,16 @@ def best_seconds(work, runs):
         work()
         best = min(best, time.perf_counter() - start)
     return best
+
+
+def as_str_columns(frame):
+    """frame with its region names, region_code and expected_check as a string column of a str per
+    cell, as check_frame made them before they were categoricals and Int32."""
+    former = frame.copy()
+    for name in ["region", "region_at_birth", "region_now", "expected_check"]:
+        former[name] = former[name].astype(object).where(former[name].notna(), None).astype("string")
+    former["region_code"] = former["region_code"].map("{:06d}".format, na_action="ignore").astype("string")
+    return former
 
 
 def each_of(call, texts):
@@ -68,6 +80,17 @@ def main():
     print(f"  pipe and read_csv           {pipe:8.3f} s  {count / pipe / 1e6:6.2f} M/s  {pipe / in_process:6.1f}x the module's time")
     print(f"  stdnum.cn.ric row by row    {stdnum:8.3f} s  {count / stdnum / 1e6:6.2f} M/s  {stdnum / in_process:6.1f}x"
           f" (timed on {sample} and scaled)")
+    one_thread = best_seconds(lambda: veskaro.check_frame(texts, threads=1), 5)
+    four_threads = best_seconds(lambda: veskaro.check_frame(texts, threads=4), 5)
+    print(f"Every field on threads of the module's own (goal: four at least 3x one):")
+    print(f"  threads=1                   {one_thread:8.3f} s")
+    print(f"  threads=4                   {four_threads:8.3f} s  {one_thread / four_threads:6.2f}x one")
+    frame = veskaro.check_frame(texts)
+    memory = frame.memory_usage(deep=True).sum()
+    former = as_str_columns(frame).memory_usage(deep=True).sum()
+    print(f"The frame's memory_usage(deep=True), every field (goal: at most a third of the str form):")
+    print(f"  categoricals and Int32      {memory / 1e6:8.1f} MB")
+    print(f"  a str per cell as before    {former / 1e6:8.1f} MB  {memory / former:6.2f} of it")
     singles = texts[:sample]
     is_valid = best_seconds(lambda: each_of(veskaro.is_valid, singles), 5) / sample
     parse = best_seconds(lambda: each_of(veskaro.parse, singles), 5) / sample
