@@ -269,7 +269,8 @@ void FindCheckCodes(const char* expected, std::int8_t* codes, std::size_t begin,
   for (std::size_t i = begin; i < end; ++i) {
     const std::size_t position =
         expected[i] != '\0' ? kCheckCharacters.find(expected[i]) : std::string_view::npos;
-    codes[i] = position == std::string_view::npos ? -1 : static_cast<std::int8_t>(position);
+    codes[i] = static_cast<std::int8_t>(
+        position == std::string_view::npos ? -1 : static_cast<int>(position));
   }
 }
 
