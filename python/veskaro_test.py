@@ -197,6 +197,14 @@ class Fields(unittest.TestCase):
                 self.assertEqual(list(frame.columns), ["region_now", "valid", "birth_date"])
                 pd.testing.assert_frame_equal(frame, veskaro.check_frame(CASES)[list(frame.columns)])
 
+    def test_fields_beside_a_frames_rows(self):
+        frame = pd.DataFrame({"id": CASES, "valid": 1}, index=range(50, 50 + len(CASES)))
+        beside = veskaro.check_beside(frame[["id"]], "id", "valid,region")
+        self.assertEqual(list(beside.columns), ["id", "valid", "region"])
+        pd.testing.assert_frame_equal(beside[["valid", "region"]], veskaro.check_frame(frame["id"], "valid,region"))
+        with self.assertRaisesRegex(ValueError, "already has columns named as fields: valid"):
+            veskaro.check_beside(frame, "id", "valid,region")
+
     def test_a_field_list_at_fault_names_the_fields(self):
         cases = [("valid,age", "'age'"), ("valid,valid", "'valid'"), ("", "no field"), (["sex", ""], "empty")]
         for fields, fault in cases:

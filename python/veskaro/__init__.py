@@ -190,6 +190,18 @@ def check_frame(series, fields=None, threads=None):
     return pd.DataFrame(columns, index=index, copy=False)
 
 
+def check_beside(frame, column, fields=None, threads=None):
+    """frame with the record of each value of frame[column] beside its row: the fields' columns
+    (see check_frame) after frame's own, on frame's index, as a Dask partition needs them
+    (ddf.map_partitions(check_beside, "id", fields, meta=check_beside(ddf._meta, "id", fields))).
+    ValueError when frame already has a column of a field's name."""
+    checked = check_frame(frame[column], fields, threads)
+    clashes = [name for name in checked.columns if name in frame.columns]
+    if clashes:
+        raise ValueError(f"the frame already has columns named as fields: {', '.join(clashes)}")
+    return pd.concat([frame, checked], axis=1)
+
+
 def plain_value(value):
     """A cell of a column as a plain Python value: None for NA and NaN, bool, int and str as
     they are."""
