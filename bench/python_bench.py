@@ -14,7 +14,7 @@ from stdnum import exceptions
 from stdnum.cn import ric
 
 import number_mix
-import tovrand_pipe
+from veskaro import pipe
 import veskaro
 
 
@@ -72,7 +72,7 @@ def main():
     series = pd.Series(texts)
     in_process = best_seconds(lambda: veskaro.check_frame(texts), 5)
     four_fields = best_seconds(lambda: veskaro.check_frame(texts, FOUR_FIELDS), 5)
-    pipe = best_seconds(lambda: tovrand_pipe.check_frame_by_pipe(series, lookup), 3)
+    pipe = best_seconds(lambda: pipe.check_frame_by_pipe(series, lookup), 3)
     stdnum = best_seconds(lambda: stdnum_frame(texts[:sample]), 1) * count / sample
     print(f"{count} numbers of the realistic mix, from a Python list into a DataFrame:")
     print(f"  veskaro.check_frame         {in_process:8.3f} s  {count / in_process / 1e6:6.2f} M/s")

@@ -13,7 +13,7 @@ import dask.dataframe as dd
 import distributed
 import pandas as pd
 
-import tovrand_pipe
+from veskaro import pipe
 import veskaro
 import veskaro_test
 
@@ -48,7 +48,7 @@ class OnACluster(unittest.TestCase):
 
     def numbers(self):
         """The file's lines as a Dask Series of several partitions, one str a line."""
-        frame = dd.read_csv(self.path, blocksize=BLOCK_SIZE, **tovrand_pipe.LINE_OPTIONS)
+        frame = dd.read_csv(self.path, blocksize=BLOCK_SIZE, **pipe.LINE_OPTIONS)
         self.assertGreater(frame.npartitions, 2)
         return frame["id"]
 
@@ -65,9 +65,9 @@ class OnACluster(unittest.TestCase):
         pd.testing.assert_frame_equal(checked.reset_index(drop=True), expected)
 
     def test_the_pipe_on_the_cluster_answers_as_in_process(self):
-        meta = tovrand_pipe.check_frame_by_pipe(pd.Series([], dtype=str), LOOKUP)
-        checked = self.numbers().map_partitions(tovrand_pipe.check_frame_by_pipe, LOOKUP, meta=meta).compute()
-        expected = tovrand_pipe.check_frame_by_pipe(pd.Series(LINES), LOOKUP)
+        meta = pipe.check_frame_by_pipe(pd.Series([], dtype=str), LOOKUP)
+        checked = self.numbers().map_partitions(pipe.check_frame_by_pipe, LOOKUP, meta=meta).compute()
+        expected = pipe.check_frame_by_pipe(pd.Series(LINES), LOOKUP)
         pd.testing.assert_frame_equal(checked.reset_index(drop=True), expected)
 
 

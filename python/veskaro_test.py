@@ -13,7 +13,7 @@ import unittest
 import numpy as np
 import pandas as pd
 
-import tovrand_pipe
+from veskaro import pipe
 import veskaro
 
 LOOKUP = os.environ.get("TOVRAND_LOOKUP", "tovrand-lookup")
@@ -61,13 +61,13 @@ def six_digits(code):
 class AgainstTheBatch(unittest.TestCase):
     def test_every_field_is_the_batchs(self):
         texts = pd.Series(CASES, index=range(100, 100 + len(CASES)))
-        expected = tovrand_pipe.check_frame_by_pipe(texts, LOOKUP)
+        expected = pipe.check_frame_by_pipe(texts, LOOKUP)
         actual = batch_words(veskaro.check_frame(texts))
         pd.testing.assert_frame_equal(actual, expected)
 
     def test_a_birth_outside_nanoseconds_keeps_its_day_and_date(self):
         frame = veskaro.check_frame(OUT_OF_NANOSECONDS)
-        batch = tovrand_pipe.check_frame_by_pipe(pd.Series(OUT_OF_NANOSECONDS), LOOKUP)
+        batch = pipe.check_frame_by_pipe(pd.Series(OUT_OF_NANOSECONDS), LOOKUP)
         self.assertTrue(frame["birth_date"].isna().all())
         self.assertEqual(frame["birth_day"].astype(str).tolist(), batch["birth_day"].tolist())
         for text, date in zip(OUT_OF_NANOSECONDS, batch["birth_date"]):
