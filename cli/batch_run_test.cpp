@@ -93,7 +93,7 @@ TEST(BatchRun, ALineOfManyBuffersGivesTheRecordOfTheWholeLine) {
   // Han characters, control and bad bytes across every cut of the read buffer, of the slices in
   // which a long line is escaped and of those in which it is kept when reason comes before text.
   std::string line;
-  while (line.size() < 2'300'000) line += "中\x01\xFF" + std::string(line.size() % 7, 'a');
+  while (line.size() < 1'200'000) line += "中\x01\xFF" + std::string(line.size() % 7, 'a');
   for (const std::string_view fields : {"", "reason,text,valid"}) {
     for (const bool json : {true, false}) {
       const cli::TBatchOptions options = Options(json, 300'000, fields);

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "number_generator.h"
 #include "output.h"
-#include "test_numbers.h"
 
 namespace cli {
 

@@ -289,6 +289,10 @@ TEST(TovrandLookupBatch, AFieldListAtFaultIsAUsageErrorThatNamesTheFields) {
       {"", "no field given" + fields},
       {"text,,valid", "empty field name in the list" + fields},
       {"text,", "empty field name in the list" + fields},
+      // A name that is no printable text is left out, as the library leaves it out.
+      {"a\x01"
+       "b",
+       "unknown field" + fields},
   };
   for (const auto& c : cases) {
     const TRun run = RunTool({"--batch", "--fields", c.list});

@@ -53,7 +53,9 @@ bool IsAllDigits(std::u16string_view text) noexcept;
 
 // The ISO 7064 MOD 11-2 check character ('0' to '9' or 'X') of characters 1 to 17 of an
 // 18-character text; character 18 is ignored. Any other length gives a blank (U+0020).
-// Throws EConvertError when one of characters 1 to 17 is not a digit.
+// Throws EConvertError when one of characters 1 to 17 is not a digit. One of the parser's defined
+// functions: the parser's reading computes the check character without it, and the generator
+// with CheckCharacterOf, neither of which throws.
 // CalcCheckCode(u"00000020000229123?") == u'2'.
 char16_t CalcCheckCode(std::u16string_view text);
 

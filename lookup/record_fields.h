@@ -21,7 +21,8 @@
 namespace lookup {
 
 // Why a line is no valid number: the first test it fails. The parser's faults, in its order, after
-// encoding, which comes first. The C library's veskaro_reason has the same values.
+// encoding, which comes first. The C library's veskaro_reason has the same values; TableIsWhole
+// names the last one.
 enum class TReason : std::uint8_t {
   none,        // the line is a valid number
   encoding,    // the bytes are not UTF-8
@@ -49,6 +50,7 @@ constexpr TReason ReasonOf(ascidnum::TIDNumFault fault) noexcept {
 }
 
 // The record's fields in their order: the TSV columns, the JSON members, the library's fields.
+// TableIsWhole names the last one, so that none goes without its row.
 enum class TField : std::uint8_t {
   text,
   valid,
