@@ -21,8 +21,8 @@
 namespace lookup {
 
 // Why a line is no valid number: the first test it fails. The parser's faults, in its order, after
-// encoding, which comes first. The C library's veskaro_reason has the same values; TableIsWhole
-// names the last one.
+// encoding, which comes first; last, missing, for a value that is no text at all, which a line
+// never is. The C library's veskaro_reason has the same values; TableIsWhole names the last one.
 enum class TReason : std::uint8_t {
   none,        // the line is a valid number
   encoding,    // the bytes are not UTF-8
