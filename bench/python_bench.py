@@ -72,12 +72,12 @@ def main():
     series = pd.Series(texts)
     in_process = best_seconds(lambda: veskaro.check_frame(texts), 5)
     four_fields = best_seconds(lambda: veskaro.check_frame(texts, FOUR_FIELDS), 5)
-    pipe = best_seconds(lambda: pipe.check_frame_by_pipe(series, lookup), 3)
+    piped = best_seconds(lambda: pipe.check_frame_by_pipe(series, lookup), 3)
     stdnum = best_seconds(lambda: stdnum_frame(texts[:sample]), 1) * count / sample
     print(f"{count} numbers of the realistic mix, from a Python list into a DataFrame:")
     print(f"  veskaro.check_frame         {in_process:8.3f} s  {count / in_process / 1e6:6.2f} M/s")
     print(f"  the same, four fields       {four_fields:8.3f} s  {count / four_fields / 1e6:6.2f} M/s  ({FOUR_FIELDS})")
-    print(f"  pipe and read_csv           {pipe:8.3f} s  {count / pipe / 1e6:6.2f} M/s  {pipe / in_process:6.1f}x the module's time")
+    print(f"  pipe and read_csv           {piped:8.3f} s  {count / piped / 1e6:6.2f} M/s  {piped / in_process:6.1f}x the module's time")
     print(f"  stdnum.cn.ric row by row    {stdnum:8.3f} s  {count / stdnum / 1e6:6.2f} M/s  {stdnum / in_process:6.1f}x"
           f" (timed on {sample} and scaled)")
     one_thread = best_seconds(lambda: veskaro.check_frame(texts, threads=1), 5)
