@@ -15,7 +15,7 @@ import distributed
 import pandas as pd
 
 import number_mix
-import tovrand_pipe
+from veskaro import pipe
 import veskaro
 
 BLOCK_SIZE = 8_000_000
@@ -23,7 +23,7 @@ BLOCK_SIZE = 8_000_000
 
 def summary(path):
     """The number of valid numbers and the count of each reason in the file, as Dask values."""
-    numbers = dd.read_csv(path, blocksize=BLOCK_SIZE, **tovrand_pipe.LINE_OPTIONS)["id"]
+    numbers = dd.read_csv(path, blocksize=BLOCK_SIZE, **pipe.LINE_OPTIONS)["id"]
     meta = veskaro.check_frame(pd.Series([], dtype=str))
     checked = numbers.map_partitions(veskaro.check_frame, meta=meta)
     return checked["valid"].sum(), checked["reason"].value_counts()

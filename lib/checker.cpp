@@ -36,7 +36,8 @@ veskaro_record MissingRecord(std::string_view text) noexcept {
 // from 1.
 static_assert(VESKARO_REASON_ENCODING == static_cast<int>(lookup::TReason::encoding) &&
                   VESKARO_REASON_CHECKSUM == static_cast<int>(lookup::TReason::checksum) &&
-                  VESKARO_REASON_CHECKSUM == std::size(lookup::kReasonWords),
+                  VESKARO_REASON_NO_TEXT == static_cast<int>(lookup::TReason::missing) &&
+                  VESKARO_REASON_NO_TEXT == std::size(lookup::kReasonWords),
               "veskaro_reason has the values of lookup::TReason");
 static_assert(VESKARO_TYPE_IDNUM18 == std::size(lookup::kTypeWords) &&
                   VESKARO_SEX_FEMALE == std::size(lookup::kSexWords) &&
@@ -72,6 +73,11 @@ void FillValid(const lookup::TLineRecord& line, veskaro_record& record) {
 }
 
 }  // namespace
+
+void TChecker::CheckNoText(veskaro_record& record) noexcept {
+  record = MissingRecord({});
+  record.reason = VESKARO_REASON_NO_TEXT;
+}
 
 void TChecker::Check(std::string_view text, veskaro_record& record) {
   record = MissingRecord(text);

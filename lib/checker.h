@@ -23,6 +23,9 @@ class TChecker {
   // veskaro_error_message does.
   void Check(std::string_view text, veskaro_record& record);
 
+  // Overwrites record with the answer for no text at all (a NULL text): reason "missing".
+  static void CheckNoText(veskaro_record& record) noexcept;
+
  private:
   lookup::TRegionLookups lookups_;
   lookup::TLineRecord line_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,7 +119,8 @@ std::string ErrorText(std::int64_t errorByte) {
   return lookup::InvalidUtf8Error(static_cast<std::size_t>(errorByte - 1));
 }
 
-// Checks the count texts that textAt(i) gives into columns, with one checker for them all.
+// Checks the count texts that textAt(i) gives into columns, with one checker for them all; a text
+// that textAt gives as nullopt is no text at all.
 template <class TTextAt>
 veskaro_status CheckColumn(std::size_t count, TTextAt&& textAt, const veskaro_columns& given) {
   if (!SizeIsSound(given.size, kColumnsFirstEnd)) return VESKARO_ERROR_BAD_SIZE;
@@ -128,7 +130,12 @@ veskaro_status CheckColumn(std::size_t count, TTextAt&& textAt, const veskaro_co
     veskaro::TChecker checker(veskaro::LookupsFor(columns));
     veskaro_record record;
     for (std::size_t i = 0; i < count; ++i) {
-      checker.Check(textAt(i), record);
+      const std::optional<std::string_view> text = textAt(i);
+      if (text) {
+        checker.Check(*text, record);
+      } else {
+        veskaro::TChecker::CheckNoText(record);
+      }
       veskaro::StoreRow(record, columns, i);
     }
     return VESKARO_OK;
@@ -146,7 +153,7 @@ veskaro_status CheckBuffer(const char* data, const TOffset* offsets, std::size_t
     if (offsets[i + 1] < offsets[i]) return VESKARO_ERROR_BAD_OFFSETS;
   }
   if (data == nullptr && offsets[count] != offsets[0]) return VESKARO_ERROR_NULL_POINTER;
-  const auto textAt = [data, offsets](std::size_t i) {
+  const auto textAt = [data, offsets](std::size_t i) -> std::optional<std::string_view> {
     if (offsets[i + 1] == offsets[i]) return std::string_view();
     return std::string_view(data + offsets[i],
                             static_cast<std::size_t>(offsets[i + 1] - offsets[i]));
@@ -215,7 +222,11 @@ veskaro_status veskaro_check(const char* text, size_t size, veskaro_record* reco
   if (!SizeIsSound(record->size, kRecordFirstEnd)) return VESKARO_ERROR_BAD_SIZE;
   return Guarded([&] {
     veskaro_record own{};
-    veskaro::TChecker().Check(std::string_view(text, size), own);
+    if (text == nullptr) {
+      veskaro::TChecker::CheckNoText(own);
+    } else {
+      veskaro::TChecker().Check(std::string_view(text, size), own);
+    }
     WriteText(ErrorText(own.error_byte), own.error, sizeof own.error);
     WriteGrown(&own, kRecordEnd, record, record->size, sizeof record->size);
     return VESKARO_OK;
@@ -247,8 +258,9 @@ veskaro_status veskaro_check_texts(const char* const* texts, const size_t* sizes
   for (std::size_t i = 0; i < count; ++i) {
     if (texts[i] == nullptr && sizes[i] != 0) return VESKARO_ERROR_NULL_POINTER;
   }
-  const auto textAt = [texts, sizes](std::size_t i) {
-    return texts[i] == nullptr ? std::string_view() : std::string_view(texts[i], sizes[i]);
+  const auto textAt = [texts, sizes](std::size_t i) -> std::optional<std::string_view> {
+    if (texts[i] == nullptr) return std::nullopt;
+    return std::string_view(texts[i], sizes[i]);
   };
   return CheckColumn(count, textAt, *columns);
 }

@@ -136,14 +136,16 @@ typedef enum veskaro_checksum {
 } veskaro_checksum;
 VESKARO_API const char* veskaro_checksum_name(veskaro_checksum checksum);
 
-/* reason: the first test an invalid text fails, in this order. */
+/* reason: the first test an invalid text fails, in this order; or that there is no text. */
 typedef enum veskaro_reason {
   VESKARO_REASON_MISSING = 0,    /* the number is valid */
   VESKARO_REASON_ENCODING = 1,   /* "encoding": the bytes are not UTF-8 */
   VESKARO_REASON_LENGTH = 2,     /* "length": not 15 or 18 characters */
   VESKARO_REASON_CHARACTERS = 3, /* "characters": a non-digit where a digit belongs */
   VESKARO_REASON_DATE = 4,       /* "date": no real calendar date */
-  VESKARO_REASON_CHECKSUM = 5    /* "checksum": the check character does not match */
+  VESKARO_REASON_CHECKSUM = 5,   /* "checksum": the check character does not match */
+  VESKARO_REASON_NO_TEXT = 6     /* "missing": a NULL text, which is no text at all (the batch
+                                    never has one) */
 } veskaro_reason;
 VESKARO_API const char* veskaro_reason_name(veskaro_reason reason);
 
@@ -193,9 +195,10 @@ typedef struct veskaro_record {
 } veskaro_record;
 
 /* Checks the size bytes at text into *record, overwriting all of it but record->size, which the
- * caller sets (see Growth above). text may be NULL when size is 0. Any bytes are a text to check:
- * bytes that are not UTF-8 give reason encoding, long texts reason length, without a copy of the
- * text. Returns VESKARO_ERROR_NULL_POINTER for a NULL record or a NULL text of nonzero size,
+ * caller sets (see Growth above). A NULL text (of size 0) is no text at all: reason
+ * VESKARO_REASON_NO_TEXT, "missing". Any bytes are a text to check: bytes that are not UTF-8 give
+ * reason encoding, long texts reason length, without a copy of the text. Returns
+ * VESKARO_ERROR_NULL_POINTER for a NULL record or a NULL text of nonzero size,
  * VESKARO_ERROR_BAD_SIZE for a record->size too small (and leaves *record alone), else VESKARO_OK
  * (or VESKARO_ERROR_OUT_OF_MEMORY). */
 VESKARO_API veskaro_status veskaro_check(const char* text, size_t size, veskaro_record* record);
@@ -293,12 +296,12 @@ typedef struct veskaro_columns {
   veskaro_string* region_now;
 } veskaro_columns;
 
-/* Checks the count texts texts[i] of sizes[i] bytes into the arrays of *columns. A text may be
- * NULL when its size is 0. Allocates nothing per text. Returns VESKARO_ERROR_NULL_POINTER and
- * writes nothing for a NULL columns, NULL texts or sizes while count is not 0, or a NULL text of
- * nonzero size; VESKARO_ERROR_BAD_SIZE for a columns->size too small, VESKARO_ERROR_UNKNOWN_FIELD
- * for an array of a field this library does not have (columns of a later header); else VESKARO_OK
- * (or VESKARO_ERROR_OUT_OF_MEMORY). */
+/* Checks the count texts texts[i] of sizes[i] bytes into the arrays of *columns. A NULL text (of
+ * size 0) is no text at all, reason VESKARO_REASON_NO_TEXT. Allocates nothing per text. Returns
+ * VESKARO_ERROR_NULL_POINTER and writes nothing for a NULL columns, NULL texts or sizes while count
+ * is not 0, or a NULL text of nonzero size; VESKARO_ERROR_BAD_SIZE for a columns->size too small,
+ * VESKARO_ERROR_UNKNOWN_FIELD for an array of a field this library does not have (columns of a
+ * later header); else VESKARO_OK (or VESKARO_ERROR_OUT_OF_MEMORY). */
 VESKARO_API veskaro_status veskaro_check_texts(const char* const* texts, const size_t* sizes,
                                                size_t count, const veskaro_columns* columns);
 

@@ -76,6 +76,7 @@ static void TestNames(void) {
       {veskaro_checksum_name(VESKARO_CHECKSUM_CORRECT), "correct"},
       {veskaro_reason_name(VESKARO_REASON_ENCODING), "encoding"},
       {veskaro_reason_name(VESKARO_REASON_CHECKSUM), "checksum"},
+      {veskaro_reason_name(VESKARO_REASON_NO_TEXT), "missing"},
       {veskaro_reason_name(VESKARO_REASON_MISSING), NULL},
       {veskaro_dated_name(VESKARO_DATED_AT_BIRTH), "at_birth"},
       {veskaro_dated_name(VESKARO_DATED_UNDATED), "undated"},
@@ -189,7 +190,9 @@ static void TestMisuse(void) {
 
   EXPECT(veskaro_check(NULL, 1, &record) == VESKARO_ERROR_NULL_POINTER);
   EXPECT(veskaro_check("1", 1, NULL) == VESKARO_ERROR_NULL_POINTER);
-  EXPECT(veskaro_check(NULL, 0, &record) == VESKARO_OK && record.reason == VESKARO_REASON_LENGTH);
+  /* A NULL text of size 0 is no text at all; an empty one is too short. */
+  EXPECT(veskaro_check(NULL, 0, &record) == VESKARO_OK && record.reason == VESKARO_REASON_NO_TEXT);
+  EXPECT(veskaro_check("", 0, &record) == VESKARO_OK && record.reason == VESKARO_REASON_LENGTH);
   EXPECT(veskaro_format_birth_date(NULL, numbers) == VESKARO_ERROR_NULL_POINTER);
   EXPECT(veskaro_check_texts(texts, sizes, 2, &columns) == VESKARO_ERROR_NULL_POINTER);
   EXPECT(valid[0] == 9); /* nothing written */
@@ -197,6 +200,16 @@ static void TestMisuse(void) {
   EXPECT(veskaro_check_texts(texts, NULL, 1, &columns) == VESKARO_ERROR_NULL_POINTER);
   EXPECT(veskaro_check_texts(texts, sizes, 1, NULL) == VESKARO_ERROR_NULL_POINTER);
   EXPECT(veskaro_check_texts(NULL, NULL, 0, &columns) == VESKARO_OK);
+  {
+    const char* some[2] = {NULL, ""};
+    const size_t none[2] = {0, 0};
+    uint8_t reasons[2] = {9, 9};
+    veskaro_columns reasonColumn;
+    memset(&reasonColumn, 0, sizeof reasonColumn);
+    reasonColumn.reason = reasons;
+    EXPECT(veskaro_check_texts(some, none, 2, &reasonColumn) == VESKARO_OK);
+    EXPECT(reasons[0] == VESKARO_REASON_NO_TEXT && reasons[1] == VESKARO_REASON_LENGTH);
+  }
   EXPECT(veskaro_check_buffer("123", backwards, 2, &columns) == VESKARO_ERROR_BAD_OFFSETS);
   EXPECT(veskaro_check_buffer("123", negative, 1, &columns) == VESKARO_ERROR_BAD_OFFSETS);
   EXPECT(veskaro_check_buffer32("123", backwards32, 2, &columns) == VESKARO_ERROR_BAD_OFFSETS);

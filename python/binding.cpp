@@ -3,15 +3,27 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+// After Python.h, which pybind11 includes: the C interface of datetime.
+#include <datetime.h>
 
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "record_fields.h"
 #include "veskaro.h"
 
 namespace py = pybind11;
@@ -23,15 +35,77 @@ void ThrowUnlessOk(veskaro_status status) {
   if (status != VESKARO_OK) throw py::value_error(veskaro_status_message(status));
 }
 
+// The status of work() run with the GIL released, so that other threads run meanwhile; as
+// Py_BEGIN_ALLOW_THREADS and Py_END_ALLOW_THREADS do, not with a destructor that takes the GIL
+// back (pybind11's gil_scoped_release), since a thread that wants the GIL back while the
+// interpreter exits is ended there, and its end would unwind through that destructor and end the
+// process.
+template <class TWork>
+veskaro_status WithoutGil(TWork work) {
+  PyThreadState* const thread = PyEval_SaveThread();
+  const veskaro_status status = work();
+  PyEval_RestoreThread(thread);
+  return status;
+}
+
 // The texts of a column, copied into one buffer as UTF-8 with offsets, so that the check can run
 // without the GIL while other threads change the objects. A str is its UTF-8 (a lone surrogate
-// kept as the bytes it would have, which then are no UTF-8), bytes are themselves, and anything
-// else is remembered as no text.
+// kept as the bytes it would have, which then are no UTF-8), bytes are themselves, a whole number
+// its decimal digits, a missing value (None, NaN, pandas' NA and NaT) no text at all, and anything
+// else is remembered as no text. values holds the objects copied (a whole number as the str of its
+// digits), so that every column describes them even when another thread changes the caller's list
+// meanwhile.
 struct TCopiedTexts {
+  py::list values;
   std::string data;
   std::vector<std::int64_t> offsets{0};
-  std::vector<std::size_t> notText;  // the positions of values that are no str or bytes
+  std::vector<std::size_t> missing;  // the positions of missing values
+  std::vector<std::size_t> notText;  // the positions of values that are none of these
 };
+
+// The objects besides None and NaN that stand for a missing value (pandas' NA and NaT), as the
+// module names them at its import; kept while the process lives.
+std::vector<PyObject*>& MissingValues() {
+  static auto* const values = new std::vector<PyObject*>;
+  return *values;
+}
+
+// Makes values (a sequence) the objects that stand for a missing value besides None and NaN.
+void SetMissingValues(const py::sequence& values) {
+  for (const py::handle value : values) MissingValues().push_back(value.inc_ref().ptr());
+}
+
+// What a value is to the check.
+enum class TValueKind { text, bytes, wholeNumber, missing, other };
+
+TValueKind KindOf(PyObject* value) {
+  if (PyUnicode_Check(value)) return TValueKind::text;
+  if (PyBytes_Check(value)) return TValueKind::bytes;
+  if (value == Py_None || (PyFloat_Check(value) && std::isnan(PyFloat_AS_DOUBLE(value))))
+    return TValueKind::missing;
+  for (PyObject* const missing : MissingValues()) {
+    if (value == missing) return TValueKind::missing;
+  }
+  if (PyLong_Check(value) && !PyBool_Check(value)) return TValueKind::wholeNumber;
+  // numpy's integers, which index as ints do (its bools do not).
+  if (!PyFloat_Check(value) && !PyBool_Check(value) && PyIndex_Check(value)) {
+    return TValueKind::wholeNumber;
+  }
+  return TValueKind::other;
+}
+
+// The str of the decimal digits of a whole number, or no object (and no error set) for a value
+// that does not index after all.
+py::object DigitsOf(PyObject* value) {
+  const py::object number = py::reinterpret_steal<py::object>(PyNumber_Index(value));
+  if (!number) {
+    PyErr_Clear();
+    return {};
+  }
+  py::object digits = py::reinterpret_steal<py::object>(PyObject_Str(number.ptr()));
+  if (!digits) throw py::error_already_set();
+  return digits;
+}
 
 // The UTF-8 bytes of a str: its own UTF-8 when it has one, else (lone surrogates) the bytes of an
 // encoding that keeps them, held in keep.
@@ -47,26 +121,38 @@ std::string_view StrBytes(PyObject* text, std::vector<py::object>& keep) {
           static_cast<std::size_t>(PyBytes_GET_SIZE(keep.back().ptr()))};
 }
 
-// Copies the texts of values (a list or tuple as it is, any other sequence made into one):
-// first their bytes where they lie, then all of them at once into one buffer of the right size.
+// Copies the texts of values: first the objects into a list of their own, then their bytes where
+// they lie, then all of them at once into one buffer of the right size.
 TCopiedTexts CopyTexts(const py::sequence& values) {
-  const py::object fast =
-      py::reinterpret_steal<py::object>(PySequence_Fast(values.ptr(), "texts must be a sequence"));
-  if (!fast) throw py::error_already_set();
-  const std::size_t count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(fast.ptr()));
-  PyObject** const items = PySequence_Fast_ITEMS(fast.ptr());
   TCopiedTexts texts;
+  texts.values = py::reinterpret_steal<py::list>(PySequence_List(values.ptr()));
+  if (!texts.values) throw py::error_already_set();
+  const std::size_t count = texts.values.size();
+  PyObject** const items = PySequence_Fast_ITEMS(texts.values.ptr());
   std::vector<py::object> keep;
   std::vector<std::string_view> bytes(count);
   std::size_t total = 0;
   for (std::size_t i = 0; i < count; ++i) {
     PyObject* const item = items[i];
-    if (PyUnicode_Check(item)) {
-      bytes[i] = StrBytes(item, keep);
-    } else if (PyBytes_Check(item)) {
-      bytes[i] = {PyBytes_AS_STRING(item), static_cast<std::size_t>(PyBytes_GET_SIZE(item))};
-    } else {
-      texts.notText.push_back(i);
+    switch (KindOf(item)) {
+      case TValueKind::text: bytes[i] = StrBytes(item, keep); break;
+      case TValueKind::bytes:
+        bytes[i] = {PyBytes_AS_STRING(item), static_cast<std::size_t>(PyBytes_GET_SIZE(item))};
+        break;
+      case TValueKind::wholeNumber: {
+        py::object digits = DigitsOf(item);
+        if (!digits) {
+          texts.notText.push_back(i);
+          break;
+        }
+        bytes[i] = StrBytes(digits.ptr(), keep);
+        // The copy's own list now holds the digits, which the text column shows.
+        PyList_SET_ITEM(texts.values.ptr(), static_cast<Py_ssize_t>(i), digits.release().ptr());
+        Py_DECREF(item);
+        break;
+      }
+      case TValueKind::missing: texts.missing.push_back(i); break;
+      case TValueKind::other: texts.notText.push_back(i); break;
     }
     total += bytes[i].size();
   }
@@ -79,12 +165,114 @@ TCopiedTexts CopyTexts(const py::sequence& values) {
   return texts;
 }
 
+// The str of UTF-8 bytes that the library made (names of its tables, formed numbers).
+py::object StrOf(std::string_view bytes) {
+  py::object text = py::reinterpret_steal<py::object>(
+      PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "strict"));
+  if (!text) throw py::error_already_set();
+  return text;
+}
+
+// The bytes of a name of the library's tables; no data for none.
+std::string_view NameBytes(const veskaro_string& name) {
+  return name.data ? std::string_view(name.data, name.size) : std::string_view();
+}
+
 // Names that the library writes for a column, count of them or none, left uninitialised until
-// then.
+// then, and their positions among RegionNames() (-1 for none), the codes of a categorical.
 struct TNames {
   std::unique_ptr<veskaro_string[]> names;
   std::size_t count = 0;
+  py::array_t<std::int16_t> codes;
 };
+
+// Every name of a region that the library's tables hold (a code's names in the lists, and its name
+// in the 1998 table), in one fixed order, by their UTF-8 bytes, and the position of each.
+struct TRegionNames {
+  std::vector<std::string_view> names;
+  std::unordered_map<std::string_view, std::int16_t> positions;
+};
+
+// The names of every code that has a history, and its name in the 1998 table (every code of that
+// table has a history), as a 15-character number of that code gets them.
+TRegionNames* MakeRegionNames() {
+  std::vector<std::string_view> names;
+  std::vector<std::string> numbers;
+  std::vector<veskaro_history_row> rows(64);
+  for (std::int32_t code = 0; code <= 999999; ++code) {
+    std::size_t count = 0;
+    while (veskaro_history(code, rows.data(), rows.size(), &count) == VESKARO_ERROR_TOO_SMALL)
+      rows.resize(count);
+    for (std::size_t i = 0; i < count; ++i) names.push_back(NameBytes(rows[i].name));
+    if (count == 0) continue;
+    char number[16];
+    std::snprintf(number, sizeof number, "%06d800101001", static_cast<int>(code));
+    numbers.emplace_back(number, 15);
+  }
+  std::vector<const char*> texts;
+  std::vector<std::size_t> sizes;
+  for (const std::string& number : numbers) {
+    texts.push_back(number.data());
+    sizes.push_back(number.size());
+  }
+  std::vector<veskaro_string> inTable(numbers.size());
+  veskaro_columns columns{};
+  columns.region = inTable.data();
+  ThrowUnlessOk(veskaro_check_texts(texts.data(), sizes.data(), texts.size(), &columns));
+  for (const veskaro_string& name : inTable) {
+    if (name.data) names.push_back(NameBytes(name));
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  auto* const made = new TRegionNames{names, {}};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    made->positions.emplace(names[i], static_cast<std::int16_t>(i));
+  return made;
+}
+
+// The names of regions, made at the first call and kept while the process lives.
+const TRegionNames& RegionNames() {
+  static const TRegionNames* const names = MakeRegionNames();
+  return *names;
+}
+
+// The names of regions as str, in their order: the categories of the columns of names.
+py::list RegionNameList() {
+  py::list names;
+  for (const std::string_view name : RegionNames().names) names.append(StrOf(name));
+  return names;
+}
+
+// Writes the position of each name of names[begin] to names[end - 1] among RegionNames() into
+// codes (-1 for none); false when a name is none of them.
+bool FindNameCodes(const veskaro_string* names, std::int16_t* codes, std::size_t begin,
+                   std::size_t end) {
+  const auto& positions = RegionNames().positions;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (!names[i].data) {
+      codes[i] = -1;
+      continue;
+    }
+    const auto found = positions.find(NameBytes(names[i]));
+    if (found == positions.end()) return false;
+    codes[i] = found->second;
+  }
+  return true;
+}
+
+// The check characters of expected_check, whose positions are the codes of its categorical.
+constexpr std::string_view kCheckCharacters = "0123456789X";
+
+// Writes the position of each expected check character from begin to end among kCheckCharacters
+// into codes, -1 where there is none.
+void FindCheckCodes(const char* expected, std::int8_t* codes, std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::size_t position =
+        expected[i] != '\0' ? kCheckCharacters.find(expected[i]) : std::string_view::npos;
+    codes[i] = static_cast<std::int8_t>(
+        position == std::string_view::npos ? -1 : static_cast<int>(position));
+  }
+}
 
 // The numpy arrays that the library writes a column's answers into, one per field asked for.
 struct TColumnArrays {
@@ -92,6 +280,7 @@ struct TColumnArrays {
   py::array_t<std::uint8_t> type, sex, checksum, reason, regionDated;
   py::array_t<std::int32_t> regionCode, birthDay;
   py::array_t<char> upgraded, expectedCheck;
+  py::array_t<std::int8_t> expectedCheckCodes;  // positions among kCheckCharacters, -1 for none
   py::array_t<std::int64_t> errorByte;
   TNames region, regionAtBirth, regionNow;
 };
@@ -143,14 +332,16 @@ veskaro_columns ColumnPointers(const std::vector<bool>& wanted, TColumnArrays& a
   return columns;
 }
 
-TColumnArrays MakeArrays(const std::vector<bool>& wanted, std::size_t count) {
+// Makes the arrays of the fields wanted for count texts into arrays, each in place, so that no
+// array is held elsewhere while the next one is made.
+void MakeArrays(const std::vector<bool>& wanted, std::size_t count, TColumnArrays& arrays) {
   const auto asked = [&wanted](veskaro_field field) { return wanted[field]; };
   const bool birthDay = asked(VESKARO_FIELD_BIRTH_DATE) || asked(VESKARO_FIELD_BIRTH_DAY);
   const auto names = [count](bool wantedField) {
-    return wantedField ? TNames{std::unique_ptr<veskaro_string[]>(new veskaro_string[count]), count}
+    return wantedField ? TNames{std::unique_ptr<veskaro_string[]>(new veskaro_string[count]), count,
+                                py::array_t<std::int16_t>(static_cast<py::ssize_t>(count))}
                        : TNames{};
   };
-  TColumnArrays arrays;
   arrays.valid = ArrayIf<bool>(asked(VESKARO_FIELD_VALID), count);
   arrays.type = ArrayIf<std::uint8_t>(asked(VESKARO_FIELD_TYPE), count);
   arrays.regionCode = ArrayIf<std::int32_t>(asked(VESKARO_FIELD_REGION_CODE), count);
@@ -162,155 +353,63 @@ TColumnArrays MakeArrays(const std::vector<bool>& wanted, std::size_t count) {
   arrays.errorByte = ArrayIf<std::int64_t>(asked(VESKARO_FIELD_ERROR), count);
   arrays.reason = ArrayIf<std::uint8_t>(asked(VESKARO_FIELD_REASON), count);
   arrays.expectedCheck = ArrayIf<char>(asked(VESKARO_FIELD_EXPECTED_CHECK), count);
+  arrays.expectedCheckCodes = ArrayIf<std::int8_t>(asked(VESKARO_FIELD_EXPECTED_CHECK), count);
   arrays.regionAtBirth = names(asked(VESKARO_FIELD_REGION_AT_BIRTH));
   arrays.regionDated = ArrayIf<std::uint8_t>(asked(VESKARO_FIELD_REGION_DATED), count);
   arrays.regionNow = names(asked(VESKARO_FIELD_REGION_NOW));
-  return arrays;
-}
-
-// A numpy array of objects of count elements whose cells the caller fills, each once, with
-// FillCell.
-py::array ObjectArray(std::size_t count) {
-  return {py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(count)}};
 }
 
 // The cells of an array of objects.
 PyObject** CellsOf(py::array& array) { return static_cast<PyObject**>(array.mutable_data()); }
 
-// Fills a cell of an array of ObjectArray with value, None when it is NULL.
-void FillCell(PyObject*& cell, PyObject* value) {
-  cell = value ? value : Py_None;
-  Py_INCREF(cell);
+// A numpy array of count objects, each cell None until set.
+py::array ObjectArray(std::size_t count) {
+  py::array array(py::dtype(py::detail::npy_api::NPY_OBJECT_),
+                  std::vector<py::ssize_t>{static_cast<py::ssize_t>(count)});
+  PyObject** const cells = CellsOf(array);
+  for (std::size_t i = 0; i < count; ++i) {
+    Py_INCREF(Py_None);
+    cells[i] = Py_None;
+  }
+  return array;
 }
 
-// Puts value into cell i of a filled array of objects, in place of what it held.
+// Puts value into cell i of an array of objects, in place of what it held (None: a new reference).
 void SetCell(py::array& array, std::size_t i, py::object value) {
   PyObject** const cells = CellsOf(array);
   Py_XDECREF(cells[i]);
   cells[i] = value.release().ptr();
 }
 
-// The str of UTF-8 bytes that the library made (names of its tables, formed numbers).
-py::object StrOf(const char* data, std::size_t size) {
-  py::object text = py::reinterpret_steal<py::object>(
-      PyUnicode_DecodeUTF8(data, static_cast<Py_ssize_t>(size), "strict"));
-  if (!text) throw py::error_already_set();
-  return text;
-}
-
-// Names of the library's tables as str, each made once: the same name is the same object; None
-// where there is none.
-py::array NameColumn(const TNames& names) {
-  py::array column = ObjectArray(names.count);
-  PyObject** const cells = CellsOf(column);
-  std::unordered_map<const char*, py::object> made;
-  for (std::size_t i = 0; i < names.count; ++i) {
-    const veskaro_string name = names.names[i];
-    if (!name.data) {
-      FillCell(cells[i], nullptr);
-      continue;
-    }
-    py::object& text = made[name.data];
-    if (!text) text = StrOf(name.data, name.size);
-    FillCell(cells[i], text.ptr());
-  }
-  return column;
-}
-
-// Region codes as the batch writes them, six digits with leading zeros; None where missing.
-py::array RegionCodeColumn(const py::array_t<std::int32_t>& codes) {
-  const std::size_t count = static_cast<std::size_t>(codes.size());
+// The column of count cells of the str of the UTF-8 bytes that bytesOf(i, scratch) gives for
+// cell i (a view into the library's arrays or into the 64 bytes of scratch), None where it gives
+// no data.
+template <class TBytesOf>
+py::array StrColumn(std::size_t count, TBytesOf bytesOf) {
   py::array column = ObjectArray(count);
-  PyObject** const cells = CellsOf(column);
-  std::unordered_map<std::int32_t, py::object> made;
+  char scratch[64];
   for (std::size_t i = 0; i < count; ++i) {
-    const std::int32_t code = codes.data()[i];
-    if (code == VESKARO_MISSING_INT) {
-      FillCell(cells[i], nullptr);
-      continue;
-    }
-    py::object& digits = made[code];
-    if (!digits) {
-      char text[16];
-      const int size = std::snprintf(text, sizeof text, "%06d", static_cast<int>(code));
-      digits = StrOf(text, static_cast<std::size_t>(size));
-    }
-    FillCell(cells[i], digits.ptr());
-  }
-  return column;
-}
-
-// The 18-character forms, 18 bytes each, as str; None where all bytes are NUL.
-py::array UpgradedColumn(const py::array_t<char>& upgraded) {
-  const std::size_t count = static_cast<std::size_t>(upgraded.size()) / 18;
-  py::array column = ObjectArray(count);
-  PyObject** const cells = CellsOf(column);
-  for (std::size_t i = 0; i < count; ++i) {
-    const char* const number = upgraded.data() + 18 * i;
-    FillCell(cells[i], number[0] != '\0' ? StrOf(number, 18).ptr() : nullptr);
-  }
-  return column;
-}
-
-// The expected check characters as str of one character, each character made once; None where
-// there is none.
-py::array ExpectedCheckColumn(const py::array_t<char>& expected) {
-  const std::size_t count = static_cast<std::size_t>(expected.size());
-  py::array column = ObjectArray(count);
-  PyObject** const cells = CellsOf(column);
-  std::unordered_map<char, py::object> made;
-  for (std::size_t i = 0; i < count; ++i) {
-    const char check = expected.data()[i];
-    if (check == '\0') {
-      FillCell(cells[i], nullptr);
-      continue;
-    }
-    py::object& text = made[check];
-    if (!text) text = StrOf(&check, 1);
-    FillCell(cells[i], text.ptr());
-  }
-  return column;
-}
-
-// The batch's errors, "invalid UTF-8 at byte 3"; None where there is none.
-py::array ErrorColumn(const py::array_t<std::int64_t>& errorBytes) {
-  const std::size_t count = static_cast<std::size_t>(errorBytes.size());
-  py::array column = ObjectArray(count);
-  PyObject** const cells = CellsOf(column);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::int64_t errorByte = errorBytes.data()[i];
-    if (errorByte == 0) {
-      FillCell(cells[i], nullptr);
-      continue;
-    }
-    char message[64];
-    const std::size_t size = veskaro_error_message(errorByte, message, sizeof message);
-    FillCell(cells[i], StrOf(message, size).ptr());
+    const std::string_view bytes = bytesOf(i, scratch);
+    if (bytes.data()) SetCell(column, i, StrOf(bytes));
   }
   return column;
 }
 
 // The texts given: each str as it is, bytes decoded from UTF-8 with \xHH for bytes that are
 // none, as the batch's TSV writes them; None for values that are no text.
-py::array TextColumn(const py::sequence& values) {
-  const py::object fast =
-      py::reinterpret_steal<py::object>(PySequence_Fast(values.ptr(), "texts must be a sequence"));
-  if (!fast) throw py::error_already_set();
-  const std::size_t count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(fast.ptr()));
-  PyObject** const items = PySequence_Fast_ITEMS(fast.ptr());
+py::array TextColumn(const py::list& values) {
+  const std::size_t count = values.size();
   py::array column = ObjectArray(count);
-  PyObject** const cells = CellsOf(column);
+  PyObject** const items = PySequence_Fast_ITEMS(values.ptr());
   for (std::size_t i = 0; i < count; ++i) {
     PyObject* const item = items[i];
     if (PyUnicode_Check(item)) {
-      FillCell(cells[i], item);
+      SetCell(column, i, py::reinterpret_borrow<py::object>(item));
     } else if (PyBytes_Check(item)) {
-      const py::object text = py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
+      py::object text = py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
           PyBytes_AS_STRING(item), PyBytes_GET_SIZE(item), "backslashreplace"));
       if (!text) throw py::error_already_set();
-      FillCell(cells[i], text.ptr());
-    } else {
-      FillCell(cells[i], nullptr);
+      SetCell(column, i, std::move(text));
     }
   }
   return column;
@@ -321,68 +420,210 @@ py::str NotTextError(PyObject* value) {
   return py::str("not a text: {}").format(py::str(Py_TYPE(value)->tp_name));
 }
 
-// Gives the values that are no text the reason of a line that is no text, "encoding".
-void MarkNotTextReasons(const std::vector<std::size_t>& notText,
-                        py::array_t<std::uint8_t>& reasons) {
-  for (const std::size_t i : notText) reasons.mutable_data()[i] = VESKARO_REASON_ENCODING;
+// Gives the values that are no text the reason of a line that is no text, "encoding", and the
+// missing values theirs, "missing".
+void MarkNotTextReasons(const TCopiedTexts& texts, py::array_t<std::uint8_t>& reasons) {
+  for (const std::size_t i : texts.notText) reasons.mutable_data()[i] = VESKARO_REASON_ENCODING;
+  for (const std::size_t i : texts.missing) reasons.mutable_data()[i] = VESKARO_REASON_NO_TEXT;
 }
 
 // Gives the values that are no text an error that names their type.
-void MarkNotTextErrors(const py::sequence& values, const std::vector<std::size_t>& notText,
+void MarkNotTextErrors(const py::list& values, const std::vector<std::size_t>& notText,
                        py::array& errors) {
-  if (notText.empty()) return;
-  const py::object fast = py::reinterpret_steal<py::object>(PySequence_Fast(values.ptr(), ""));
-  if (!fast) throw py::error_already_set();
-  PyObject** const items = PySequence_Fast_ITEMS(fast.ptr());
+  PyObject** const items = PySequence_Fast_ITEMS(values.ptr());
   for (const std::size_t i : notText) SetCell(errors, i, NotTextError(items[i]));
 }
 
-// The answers for every value of texts as numpy arrays by field name: valid as bools; type, sex,
-// checksum, reason and region_dated as the library's codes (0 for none); birth_day as int32
-// (VESKARO_MISSING_INT for none), which also stands for birth_date; the rest as objects, str or
-// None. fields: the veskaro_field values asked for, all when empty. The check runs without the GIL.
-py::dict CheckColumns(const py::sequence& values, const std::vector<int>& fields) {
-  const std::vector<bool> wanted = WantedFields(fields);
-  const TCopiedTexts texts = CopyTexts(values);
-  const std::size_t count = texts.offsets.size() - 1;
-  TColumnArrays arrays = MakeArrays(wanted, count);
-  const veskaro_columns pointers = ColumnPointers(wanted, arrays);
-  veskaro_status status = VESKARO_OK;
-  {
-    const py::gil_scoped_release released;
-    status = veskaro_check_buffer(texts.data.data(), texts.offsets.data(), count, &pointers);
+// What a check holds: every Python object it makes is kept here, never in a local, so that a
+// thread that must stop while the interpreter exits can leave them all untouched.
+struct TCheckCall {
+  TCopiedTexts texts;
+  TColumnArrays arrays;
+  py::dict columns;
+};
+
+// Waits for the end of the process, in a thread that may no longer run Python because the
+// interpreter is exiting. Python ends such a thread where it stands; unwinding it here would free
+// Python objects without the GIL, and through a destructor end the process, so it waits instead,
+// as it would have to at its next step.
+[[noreturn]] void WaitForTheProcessEnd() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+// veskaro_columns for the texts from begin on: each array of columns advanced to them.
+veskaro_columns ColumnsFrom(const veskaro_columns& columns, std::size_t begin) {
+  const auto from = [begin](auto* array, std::size_t width = 1) {
+    return array ? array + width * begin : array;
+  };
+  veskaro_columns slice = columns;
+  slice.valid = from(columns.valid);
+  slice.type = from(columns.type);
+  slice.region_code = from(columns.region_code);
+  slice.region = from(columns.region);
+  slice.birth_year = from(columns.birth_year);
+  slice.birth_month = from(columns.birth_month);
+  slice.birth_day_of_month = from(columns.birth_day_of_month);
+  slice.birth_day = from(columns.birth_day);
+  slice.sex = from(columns.sex);
+  slice.checksum = from(columns.checksum);
+  slice.upgraded = from(columns.upgraded, 18);
+  slice.error_byte = from(columns.error_byte);
+  slice.reason = from(columns.reason);
+  slice.expected_check = from(columns.expected_check);
+  slice.region_at_birth = from(columns.region_at_birth);
+  slice.region_dated = from(columns.region_dated);
+  slice.region_now = from(columns.region_now);
+  return slice;
+}
+
+// Where the codes of the categoricals go: for each column of names, the library's names and their
+// codes (both NULL when not asked for), and the expected check characters and theirs.
+struct TCodeTargets {
+  std::array<const veskaro_string*, 3> names{};
+  std::array<std::int16_t*, 3> nameCodes{};
+  const char* expected = nullptr;
+  std::int8_t* expectedCodes = nullptr;
+};
+
+TCodeTargets CodeTargetsOf(TColumnArrays& arrays, const veskaro_columns& pointers) {
+  TCodeTargets targets;
+  TNames* const names[] = {&arrays.region, &arrays.regionAtBirth, &arrays.regionNow};
+  for (std::size_t i = 0; i < targets.names.size(); ++i) {
+    if (!names[i]->names) continue;
+    targets.names[i] = names[i]->names.get();
+    targets.nameCodes[i] = names[i]->codes.mutable_data();
   }
-  ThrowUnlessOk(status);
+  if (pointers.expected_check) {
+    targets.expected = pointers.expected_check;
+    targets.expectedCodes = arrays.expectedCheckCodes.mutable_data();
+  }
+  return targets;
+}
+
+// What the check of a slice of the texts came to.
+struct TSliceResult {
+  veskaro_status status = VESKARO_OK;
+  bool namesFound = true;
+};
+
+// Checks the texts from begin to end into the columns, and finds their categoricals' codes.
+TSliceResult CheckSlice(const TCopiedTexts& texts, const veskaro_columns& columns,
+                        const TCodeTargets& targets, std::size_t begin, std::size_t end) {
+  TSliceResult result;
+  const veskaro_columns slice = ColumnsFrom(columns, begin);
+  result.status =
+      veskaro_check_buffer(texts.data.data(), texts.offsets.data() + begin, end - begin, &slice);
+  if (result.status != VESKARO_OK) return result;
+  for (std::size_t i = 0; i < targets.names.size(); ++i) {
+    if (targets.names[i] && !FindNameCodes(targets.names[i], targets.nameCodes[i], begin, end))
+      result.namesFound = false;
+  }
+  if (targets.expected) FindCheckCodes(targets.expected, targets.expectedCodes, begin, end);
+  return result;
+}
+
+// Checks every text into the columns on threads threads, each a slice of the texts in turn; a
+// thread that cannot be started leaves its slice to this one.
+TSliceResult CheckOnThreads(const TCopiedTexts& texts, const veskaro_columns& columns,
+                            const TCodeTargets& targets, std::size_t threads) {
+  const std::size_t count = texts.offsets.size() - 1;
+  threads = std::max<std::size_t>(1, std::min(threads, count));
+  std::vector<TSliceResult> results(threads);
+  std::vector<std::thread> workers;
+  const auto run = [&](std::size_t part) {
+    results[part] =
+        CheckSlice(texts, columns, targets, count * part / threads, count * (part + 1) / threads);
+  };
+  for (std::size_t part = 1; part < threads; ++part) {
+    try {
+      workers.emplace_back(run, part);
+    } catch (const std::system_error&) {
+      run(part);
+    }
+  }
+  run(0);
+  for (std::thread& worker : workers) worker.join();
+  TSliceResult whole;
+  for (const TSliceResult& result : results) {
+    if (result.status != VESKARO_OK) whole.status = result.status;
+    whole.namesFound = whole.namesFound && result.namesFound;
+  }
+  return whole;
+}
+
+// Fills call.columns with the answers for every value of values (see CheckColumns).
+void CheckInto(TCheckCall& call, const py::sequence& values, const std::vector<int>& fields,
+               std::size_t threads) {
+  const std::vector<bool> wanted = WantedFields(fields);
+  call.texts = CopyTexts(values);
+  const TCopiedTexts& texts = call.texts;
+  const std::size_t count = texts.offsets.size() - 1;
+  MakeArrays(wanted, count, call.arrays);
+  TColumnArrays& arrays = call.arrays;
+  const veskaro_columns pointers = ColumnPointers(wanted, arrays);
+  const TCodeTargets targets = CodeTargetsOf(arrays, pointers);
+  TSliceResult result;
+  ThrowUnlessOk(WithoutGil([&] {
+    result = CheckOnThreads(texts, pointers, targets, threads);
+    return result.status;
+  }));
+  if (!result.namesFound) throw std::runtime_error("a region name that the library's tables lack");
 
   const auto asked = [&wanted](veskaro_field field) { return wanted[field]; };
-  py::dict columns;
-  if (asked(VESKARO_FIELD_TEXT)) columns["text"] = TextColumn(values);
+  py::dict& columns = call.columns;
+  if (asked(VESKARO_FIELD_TEXT)) columns["text"] = TextColumn(texts.values);
   if (asked(VESKARO_FIELD_VALID)) columns["valid"] = arrays.valid;
   if (asked(VESKARO_FIELD_TYPE)) columns["type"] = arrays.type;
-  if (asked(VESKARO_FIELD_REGION_CODE))
-    columns["region_code"] = RegionCodeColumn(arrays.regionCode);
-  if (asked(VESKARO_FIELD_REGION)) columns["region"] = NameColumn(arrays.region);
+  if (asked(VESKARO_FIELD_REGION_CODE)) columns["region_code"] = arrays.regionCode;
+  if (asked(VESKARO_FIELD_REGION)) columns["region"] = arrays.region.codes;
   if (asked(VESKARO_FIELD_BIRTH_DATE)) columns["birth_date"] = arrays.birthDay;
   if (asked(VESKARO_FIELD_BIRTH_DAY)) columns["birth_day"] = arrays.birthDay;
   if (asked(VESKARO_FIELD_SEX)) columns["sex"] = arrays.sex;
   if (asked(VESKARO_FIELD_CHECKSUM)) columns["checksum"] = arrays.checksum;
-  if (asked(VESKARO_FIELD_UPGRADED)) columns["upgraded"] = UpgradedColumn(arrays.upgraded);
+  if (asked(VESKARO_FIELD_UPGRADED)) {
+    // 18 bytes a number, all NUL where there is none.
+    const char* const upgraded = arrays.upgraded.data();
+    columns["upgraded"] = StrColumn(count, [upgraded](std::size_t i, char*) {
+      const char* const number = upgraded + 18 * i;
+      return number[0] != '\0' ? std::string_view(number, 18) : std::string_view();
+    });
+  }
   if (asked(VESKARO_FIELD_ERROR)) {
-    py::array errors = ErrorColumn(arrays.errorByte);
-    MarkNotTextErrors(values, texts.notText, errors);
+    // The batch's errors, "invalid UTF-8 at byte 3".
+    const std::int64_t* const errorBytes = arrays.errorByte.data();
+    py::array errors = StrColumn(count, [errorBytes](std::size_t i, char* scratch) {
+      if (errorBytes[i] == 0) return std::string_view();
+      return std::string_view(scratch, veskaro_error_message(errorBytes[i], scratch, 64));
+    });
+    MarkNotTextErrors(texts.values, texts.notText, errors);
     columns["error"] = errors;
   }
   if (asked(VESKARO_FIELD_REASON)) {
-    MarkNotTextReasons(texts.notText, arrays.reason);
+    MarkNotTextReasons(texts, arrays.reason);
     columns["reason"] = arrays.reason;
   }
-  if (asked(VESKARO_FIELD_EXPECTED_CHECK))
-    columns["expected_check"] = ExpectedCheckColumn(arrays.expectedCheck);
-  if (asked(VESKARO_FIELD_REGION_AT_BIRTH))
-    columns["region_at_birth"] = NameColumn(arrays.regionAtBirth);
+  if (asked(VESKARO_FIELD_EXPECTED_CHECK)) columns["expected_check"] = arrays.expectedCheckCodes;
+  if (asked(VESKARO_FIELD_REGION_AT_BIRTH)) columns["region_at_birth"] = arrays.regionAtBirth.codes;
   if (asked(VESKARO_FIELD_REGION_DATED)) columns["region_dated"] = arrays.regionDated;
-  if (asked(VESKARO_FIELD_REGION_NOW)) columns["region_now"] = NameColumn(arrays.regionNow);
-  return columns;
+  if (asked(VESKARO_FIELD_REGION_NOW)) columns["region_now"] = arrays.regionNow.codes;
+}
+
+// The answers for every value of texts as numpy arrays by field name, each of the form FormOf
+// says: valid as bools; type, sex, checksum, reason and region_dated as the library's codes (0 for
+// none); region_code and birth_day as int32 (VESKARO_MISSING_INT for none), birth_day also
+// standing for birth_date; the names of regions and expected_check as positions among their
+// categories; text, upgraded and error as objects, str or None. fields: the veskaro_field values
+// asked for, all when empty. The check, and the categories' codes, run without the GIL on
+// threads threads, each a slice of the texts.
+py::dict CheckColumns(const py::sequence& values, const std::vector<int>& fields,
+                      std::size_t threads) {
+  auto call = std::make_unique<TCheckCall>();  // outside the try: never unwound at the exit
+  try {
+    CheckInto(*call, values, fields, threads);
+  } catch (abi::__forced_unwind&) {
+    WaitForTheProcessEnd();
+  }
+  return std::move(call->columns);
 }
 
 // The veskaro_field values of a comma-separated list of field names, in its order; ValueError
@@ -404,34 +645,168 @@ std::vector<int> ParseFields(const std::string& list) {
   return codes;
 }
 
-// The column names of the record, in the batch's order.
-std::vector<std::string> FieldNames() {
-  std::vector<std::string> names;
-  names.reserve(VESKARO_FIELD_COUNT);
-  for (int field = 0; field < VESKARO_FIELD_COUNT; ++field) {
-    names.emplace_back(veskaro_field_name(static_cast<veskaro_field>(field)));
+// The word of a field's kind, as the module names it: "text", "word", "integer", "date" or
+// "boolean".
+const char* KindWord(lookup::TFieldKind kind) {
+  switch (kind) {
+    case lookup::TFieldKind::text: return "text";
+    case lookup::TFieldKind::word: return "word";
+    case lookup::TFieldKind::integer: return "integer";
+    case lookup::TFieldKind::date: return "date";
+    case lookup::TFieldKind::boolean: return "boolean";
   }
-  return names;
+  return "text";
 }
 
-// The words of an enumeration's values 1, 2, ... as the batch writes them, from name.
-template <class TEnum>
-std::vector<std::string> WordsOf(const char* (*name)(TEnum)) {
-  std::vector<std::string> words;
-  for (int value = 1; name(static_cast<TEnum>(value)); ++value)
-    words.emplace_back(name(static_cast<TEnum>(value)));
-  return words;
+// How check_columns hands a field's column: "name" for the names of regions (int16 positions
+// among REGION_NAMES, -1 for none), "check" for expected_check (int8 positions among
+// CHECK_CHARACTERS), "integer" for region_code (int32, MISSING_INT for none), else its kind's word.
+const char* FormOf(const lookup::TFieldRow& row) {
+  switch (row.field) {
+    case lookup::TField::region:
+    case lookup::TField::regionAtBirth:
+    case lookup::TField::regionNow: return "name";
+    case lookup::TField::expectedCheck: return "check";
+    case lookup::TField::regionCode: return "integer";
+    default: return KindWord(row.kind);
+  }
 }
 
-// The words of each enumerated field, by field name: the code 1 is the first word.
-py::dict Categories() {
-  py::dict categories;
-  categories["type"] = WordsOf(veskaro_type_name);
-  categories["sex"] = WordsOf(veskaro_sex_name);
-  categories["checksum"] = WordsOf(veskaro_checksum_name);
-  categories["reason"] = WordsOf(veskaro_reason_name);
-  categories["region_dated"] = WordsOf(veskaro_dated_name);
-  return categories;
+// The record's fields in the batch's order, from the core's field table: (name, kind, words,
+// form), the words those of a word field's values 1, 2, ... (its code 1 is the first word), the
+// form that of its column from check_columns (FormOf).
+py::list FieldTable() {
+  py::list table;
+  for (const lookup::TFieldRow& row : lookup::kFieldTable) {
+    py::list words;
+    for (std::size_t i = 0; i < row.wordCount; ++i) words.append(StrOf(row.words[i]));
+    table.append(py::make_tuple(StrOf(row.name), KindWord(row.kind), words, FormOf(row)));
+  }
+  return table;
+}
+
+// The str of a string of the record, None where it has none.
+py::object StrOrNone(std::string_view bytes) {
+  return bytes.data() ? StrOf(bytes) : py::object(py::none());
+}
+
+// The str of a NUL-terminated text of the record, None where it is "".
+py::object StrOrNone(const char* text) {
+  return text[0] != '\0' ? StrOf(text) : py::object(py::none());
+}
+
+// The word of a word field's value, None for 0.
+py::object WordOrNone(lookup::TField field, int value) {
+  return StrOrNone(lookup::WordOf(field, static_cast<std::size_t>(value)));
+}
+
+// An int of the record, None where it is VESKARO_MISSING_INT.
+py::object IntOrNone(std::int32_t value) {
+  return value != VESKARO_MISSING_INT ? py::object(py::int_(value)) : py::object(py::none());
+}
+
+// The cell of field in the record of one value whose text column is text.
+py::object RecordCell(lookup::TField field, const veskaro_record& record, const py::object& text) {
+  using lookup::TField;
+  switch (field) {
+    case TField::text: return text;
+    case TField::valid: return py::bool_(record.valid != 0);
+    case TField::type: return WordOrNone(field, record.type);
+    case TField::regionCode: {
+      if (record.region_code == VESKARO_MISSING_INT) return py::none();
+      char digits[16];
+      const int size =
+          std::snprintf(digits, sizeof digits, "%06d", static_cast<int>(record.region_code));
+      return StrOf(std::string_view(digits, static_cast<std::size_t>(size)));
+    }
+    case TField::region: return StrOrNone(NameBytes(record.region));
+    case TField::birthDate: {
+      if (record.birth_day == VESKARO_MISSING_INT) return py::none();
+      PyObject* const date =
+          PyDate_FromDate(record.birth_year, record.birth_month, record.birth_day_of_month);
+      if (!date) throw py::error_already_set();
+      return py::reinterpret_steal<py::object>(date);
+    }
+    case TField::birthDay: return IntOrNone(record.birth_day);
+    case TField::sex: return WordOrNone(field, record.sex);
+    case TField::checksum: return WordOrNone(field, record.checksum);
+    case TField::upgraded: return StrOrNone(record.upgraded);
+    case TField::error: return StrOrNone(record.error);
+    case TField::reason: return WordOrNone(field, record.reason);
+    case TField::expectedCheck:
+      return record.expected_check != '\0' ? StrOf(std::string_view(&record.expected_check, 1))
+                                           : py::object(py::none());
+    case TField::regionAtBirth: return StrOrNone(NameBytes(record.region_at_birth));
+    case TField::regionDated: return WordOrNone(field, record.region_dated);
+    case TField::regionNow: return StrOrNone(NameBytes(record.region_now));
+  }
+  return py::none();
+}
+
+// The field names as str, made once and kept while the process lives (never freed, as the
+// interpreter may be gone by the time static objects are).
+const std::vector<py::object>& FieldNameStrs() {
+  static const auto* const names = [] {
+    auto* made = new std::vector<py::object>;
+    for (const lookup::TFieldRow& row : lookup::kFieldTable) made->push_back(StrOf(row.name));
+    return made;
+  }();
+  return *names;
+}
+
+// The record of one value as a dict of plain values by field name, in the batch's order, the value
+// taken as CopyTexts takes it (the text of bytes decoded with \xHH for bytes that are no UTF-8);
+// birth_date as a datetime.date.
+py::dict CheckOne(const py::handle& value) {
+  const TCopiedTexts texts = CopyTexts(py::make_tuple(value));
+  veskaro_record record{};
+  ThrowUnlessOk(veskaro_check(texts.missing.empty() ? texts.data.data() : nullptr,
+                              texts.data.size(), &record));
+  const bool isText = texts.notText.empty();
+  if (!isText) record.reason = VESKARO_REASON_ENCODING;
+  PyObject* const item = PySequence_Fast_ITEMS(texts.values.ptr())[0];
+  py::object text = py::none();
+  if (PyUnicode_Check(item)) {
+    text = py::reinterpret_borrow<py::object>(item);
+  } else if (PyBytes_Check(item)) {
+    text = py::reinterpret_steal<py::object>(
+        PyUnicode_DecodeUTF8(PyBytes_AS_STRING(item), PyBytes_GET_SIZE(item), "backslashreplace"));
+    if (!text) throw py::error_already_set();
+  }
+  py::dict cells;
+  const std::vector<py::object>& names = FieldNameStrs();
+  for (std::size_t i = 0; i < lookup::kFieldCount; ++i)
+    cells[names[i]] = RecordCell(lookup::kFieldTable[i].field, record, text);
+  if (!isText) cells["error"] = NotTextError(item);
+  return cells;
+}
+
+// True when value is a str or bytes that is a well-formed identity number.
+bool IsValid(const py::handle& value) {
+  std::vector<py::object> keep;
+  std::string_view bytes;
+  py::object digits;
+  switch (KindOf(value.ptr())) {
+    case TValueKind::text: bytes = StrBytes(value.ptr(), keep); break;
+    case TValueKind::bytes:
+      bytes = {PyBytes_AS_STRING(value.ptr()),
+               static_cast<std::size_t>(PyBytes_GET_SIZE(value.ptr()))};
+      break;
+    case TValueKind::wholeNumber:
+      digits = DigitsOf(value.ptr());
+      if (!digits) return false;
+      bytes = StrBytes(digits.ptr(), keep);
+      break;
+    case TValueKind::missing:
+    case TValueKind::other: return false;
+  }
+  std::uint8_t valid = 0;
+  veskaro_columns columns{};
+  columns.valid = &valid;
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  ThrowUnlessOk(veskaro_check_texts(&data, &size, 1, &columns));
+  return valid != 0;
 }
 
 // The names code has had, in time order, as (name, first list, last list, last is current);
@@ -445,7 +820,7 @@ py::list History(std::int32_t code) {
       veskaro_history(code, rows.data(), sizeof(veskaro_history_row), rows.size(), &count));
   py::list names;
   for (const veskaro_history_row& row : rows) {
-    names.append(py::make_tuple(StrOf(row.name.data, row.name.size), row.first_list, row.last_list,
+    names.append(py::make_tuple(StrOf(NameBytes(row.name)), row.first_list, row.last_list,
                                 row.last_is_current != 0));
   }
   return names;
@@ -465,11 +840,8 @@ py::str Generate(std::size_t count, std::int32_t region, std::uint8_t regionDigi
       sizeof request, region, bornFrom, bornTo, static_cast<veskaro_sex>(sex), regionDigits, seed};
   std::string numbers(18 * count, '\0');
   char error[256] = "";
-  veskaro_status status = VESKARO_OK;
-  {
-    const py::gil_scoped_release released;
-    status = veskaro_generate(&request, numbers.data(), count, error, sizeof error);
-  }
+  const veskaro_status status = WithoutGil(
+      [&] { return veskaro_generate(&request, numbers.data(), count, error, sizeof error); });
   if (status == VESKARO_ERROR_BAD_REQUEST) throw py::value_error(error);
   ThrowUnlessOk(status);
   return {numbers};
@@ -478,15 +850,22 @@ py::str Generate(std::size_t count, std::int32_t region, std::uint8_t regionDigi
 }  // namespace
 
 PYBIND11_MODULE(_veskaro, module) {
+  PyDateTime_IMPORT;
+  if (!PyDateTimeAPI) throw py::error_already_set();
   module.doc() = "libveskaro's calls; use the module veskaro.";
-  module.def("check_columns", &CheckColumns, py::arg("texts"), py::arg("fields"));
+  module.def("check_columns", &CheckColumns, py::arg("texts"), py::arg("fields"),
+             py::arg("threads"));
   module.def("parse_fields", &ParseFields, py::arg("list"));
   module.def("history", &History, py::arg("code"));
   module.def("day_of_date", &DayOfDate, py::arg("year"), py::arg("month"), py::arg("day"));
   module.def("generate", &Generate, py::arg("count"), py::arg("region"), py::arg("region_digits"),
              py::arg("born_from"), py::arg("born_to"), py::arg("sex"), py::arg("seed"));
-  module.attr("FIELDS") = FieldNames();
-  module.attr("CATEGORIES") = Categories();
+  module.def("check_one", &CheckOne, py::arg("value"));
+  module.def("is_valid", &IsValid, py::arg("value"));
+  module.def("set_missing_values", &SetMissingValues, py::arg("values"));
+  module.attr("FIELD_TABLE") = FieldTable();
+  module.attr("REGION_NAMES") = RegionNameList();
+  module.attr("CHECK_CHARACTERS") = StrOf(kCheckCharacters);
   module.attr("MISSING_INT") = VESKARO_MISSING_INT;
   module.attr("SEX_MALE") = static_cast<int>(VESKARO_SEX_MALE);
   module.attr("SEX_FEMALE") = static_cast<int>(VESKARO_SEX_FEMALE);

@@ -5,12 +5,15 @@ import concurrent.futures
 import datetime
 import os
 import subprocess
+import sys
+import textwrap
+import threading
 import unittest
 
 import numpy as np
 import pandas as pd
 
-import tovrand_pipe
+from veskaro import pipe
 import veskaro
 
 LOOKUP = os.environ.get("TOVRAND_LOOKUP", "tovrand-lookup")
@@ -46,19 +49,25 @@ def batch_words(frame):
     words = frame.astype(object).where(frame.notna(), "")
     words["valid"] = frame["valid"].map({True: "true", False: "false"})
     words["birth_date"] = frame["birth_date"].dt.strftime("%Y-%m-%d").fillna("")
+    words["region_code"] = frame["region_code"].map(six_digits, na_action="ignore").fillna("")
     return words.astype(str)
+
+
+def six_digits(code):
+    """A region code as the batch writes it: 110101, 000101."""
+    return f"{code:06d}"
 
 
 class AgainstTheBatch(unittest.TestCase):
     def test_every_field_is_the_batchs(self):
         texts = pd.Series(CASES, index=range(100, 100 + len(CASES)))
-        expected = tovrand_pipe.check_frame_by_pipe(texts, LOOKUP)
+        expected = pipe.check_frame_by_pipe(texts, LOOKUP)
         actual = batch_words(veskaro.check_frame(texts))
         pd.testing.assert_frame_equal(actual, expected)
 
     def test_a_birth_outside_nanoseconds_keeps_its_day_and_date(self):
         frame = veskaro.check_frame(OUT_OF_NANOSECONDS)
-        batch = tovrand_pipe.check_frame_by_pipe(pd.Series(OUT_OF_NANOSECONDS), LOOKUP)
+        batch = pipe.check_frame_by_pipe(pd.Series(OUT_OF_NANOSECONDS), LOOKUP)
         self.assertTrue(frame["birth_date"].isna().all())
         self.assertEqual(frame["birth_day"].astype(str).tolist(), batch["birth_day"].tolist())
         for text, date in zip(OUT_OF_NANOSECONDS, batch["birth_date"]):
@@ -84,8 +93,12 @@ class Dtypes(unittest.TestCase):
         self.assertEqual(expected["valid"], np.dtype(bool))
         self.assertEqual(expected["birth_date"], np.dtype("datetime64[ns]"))
         self.assertEqual(expected["birth_day"], pd.Int32Dtype())
-        self.assertEqual(expected["region"], pd.StringDtype())
-        self.assertEqual(list(expected["reason"].categories), ["encoding", "length", "characters", "date", "checksum"])
+        self.assertEqual(expected["text"], pd.StringDtype())
+        self.assertEqual(expected["region_code"], pd.Int32Dtype())
+        for name in ["region", "region_at_birth", "region_now"]:
+            self.assertEqual(expected[name], veskaro.REGION_DTYPE)
+        self.assertEqual(list(expected["expected_check"].categories), list("0123456789X"))
+        self.assertEqual(list(expected["reason"].categories), ["encoding", "length", "characters", "date", "checksum", "missing"])
         inputs = {
             "valid only": ["11010519491231002X"] * 3,
             "invalid only": ["", "hello"],
@@ -98,6 +111,22 @@ class Dtypes(unittest.TestCase):
             with self.subTest(input=name):
                 pd.testing.assert_series_equal(veskaro.check_frame(texts).dtypes, expected)
 
+    def test_frames_of_several_calls_concatenate_with_their_categories(self):
+        both = pd.concat([veskaro.check_frame(CASES[:3]), veskaro.check_frame(CASES[3:])], ignore_index=True)
+        pd.testing.assert_frame_equal(both, veskaro.check_frame(CASES))
+
+    def test_the_text_column_holds_the_callers_own_objects(self):
+        texts = ["".join(["1101018", "00101001"]), "hello"]
+        frame = veskaro.check_frame(texts)
+        self.assertTrue(all(cell is text for cell, text in zip(frame["text"], texts)))
+
+    def test_every_name_of_every_code_is_among_the_categories(self):
+        # A 15-character number of every code: its name in the 1998 table, at its birth and now.
+        numbers = [f"{code:06d}800101001" for code in range(1_000_000)]
+        frame = veskaro.check_frame(numbers, "region,region_at_birth,region_now")
+        self.assertGreater(frame["region"].count(), 3000)
+        self.assertGreater(frame["region_now"].count(), 3000)
+
     def test_the_callers_index_is_kept(self):
         series = pd.Series(["110101800101001", "x"], index=pd.Index(["b", "a"], name="key"))
         frame = veskaro.check_frame(series)
@@ -108,9 +137,17 @@ class Dtypes(unittest.TestCase):
 class BadValues(unittest.TestCase):
     def test_values_that_are_no_text_get_a_reason(self):
         cases = [
-            (None, "encoding", "not a text: NoneType", None),
-            (float("nan"), "encoding", "not a text: float", None),
-            (110101800101001, "encoding", "not a text: int", None),
+            (None, "missing", None, None),
+            (float("nan"), "missing", None, None),
+            (np.float64("nan"), "missing", None, None),
+            (pd.NA, "missing", None, None),
+            (pd.NaT, "missing", None, None),
+            (110101800101001, None, None, "110101800101001"),
+            (np.int64(622630198709093107), None, None, "622630198709093107"),
+            (-110101800101001, "length", None, "-110101800101001"),
+            (1.5, "encoding", "not a text: float", None),
+            (True, "encoding", "not a text: bool", None),
+            (["110101800101001"], "encoding", "not a text: list", None),
             (b"110101800101001", None, None, "110101800101001"),
             (b"a\xffb", "encoding", "invalid UTF-8 at byte 2", "a\\xffb"),
             ("1101018\ud80001001", "encoding", "invalid UTF-8 at byte 8", "1101018\ud80001001"),
@@ -124,10 +161,32 @@ class BadValues(unittest.TestCase):
                 self.assertEqual(veskaro.plain_value(frame["reason"][row]), reason)
                 self.assertEqual(veskaro.plain_value(frame["error"][row]), error)
                 self.assertEqual(veskaro.plain_value(frame["text"][row]), text)
+                record = veskaro.parse(value)
+                self.assertEqual((record["valid"], record["reason"], record["error"], record["text"]),
+                                 (reason is None, reason, error, text))
+                self.assertEqual(veskaro.is_valid(value), reason is None)
 
-    def test_a_sequence_of_no_sequence_is_refused(self):
-        with self.assertRaises(TypeError):
-            veskaro.check(12345)
+    def test_what_is_no_column_of_texts_is_refused(self):
+        cases = [
+            (12345, "not iterable"),
+            ("11010519491231002X", "veskaro.parse or veskaro.is_valid"),
+            (b"11010519491231002X", "veskaro.parse or veskaro.is_valid"),
+            (pd.Series([1.1010519491231002e17]), "read the column as text"),
+            (np.array([float("nan")]), "read the column as text"),
+        ]
+        for texts, message in cases:
+            with self.subTest(texts=texts):
+                for call in [veskaro.check, veskaro.check_frame]:
+                    with self.assertRaisesRegex(TypeError, message):
+                        call(texts)
+
+    def test_numbers_read_as_numbers_are_checked_as_their_digits(self):
+        numbers = [110101800101001, 110105194912310021, 110101199002300015]
+        texts = [str(number) for number in numbers]
+        expected = veskaro.check_frame(texts)
+        for column in [pd.Series(numbers, dtype="int64"), pd.Series(numbers + [None], dtype="Int64")[:3], numbers]:
+            with self.subTest(dtype=getattr(column, "dtype", "list")):
+                pd.testing.assert_frame_equal(veskaro.check_frame(column), expected)
 
 
 class Fields(unittest.TestCase):
@@ -137,6 +196,14 @@ class Fields(unittest.TestCase):
                 frame = veskaro.check_frame(CASES, fields)
                 self.assertEqual(list(frame.columns), ["region_now", "valid", "birth_date"])
                 pd.testing.assert_frame_equal(frame, veskaro.check_frame(CASES)[list(frame.columns)])
+
+    def test_fields_beside_a_frames_rows(self):
+        frame = pd.DataFrame({"id": CASES, "valid": 1}, index=range(50, 50 + len(CASES)))
+        beside = veskaro.check_beside(frame[["id"]], "id", "valid,region")
+        self.assertEqual(list(beside.columns), ["id", "valid", "region"])
+        pd.testing.assert_frame_equal(beside[["valid", "region"]], veskaro.check_frame(frame["id"], "valid,region"))
+        with self.assertRaisesRegex(ValueError, "already has columns named as fields: valid"):
+            veskaro.check_beside(frame, "id", "valid,region")
 
     def test_a_field_list_at_fault_names_the_fields(self):
         cases = [("valid,age", "'age'"), ("valid,valid", "'valid'"), ("", "no field"), (["sex", ""], "empty")]
@@ -159,6 +226,102 @@ class Threads(unittest.TestCase):
             self.assertTrue(frame.equals(expected))
 
 
+class ListChangedMeanwhile(unittest.TestCase):
+    """Another thread changes the list while checks of it run: every answer describes the texts as
+    the check copied them, whatever the list holds by the time the columns are made."""
+
+    VALUES = ["11010519491231002X", "110101800101001", None, "hello", b"a\xffb"]
+    # The values of the text column that are not the value itself.
+    VALUE_OF_TEXT = {None: None, "a\\xffb": b"a\xffb"}
+    FIELDS = "text,valid,reason,error,region"
+
+    def check_while_changing(self, texts, change):
+        """The frames of checks of texts while another thread calls change(texts) over and over."""
+        stop = threading.Event()
+
+        def changing():
+            while not stop.is_set():
+                change(texts)
+
+        thread = threading.Thread(target=changing)
+        thread.start()
+        try:
+            return [veskaro.check_frame(texts, self.FIELDS) for _ in range(10)]
+        finally:
+            stop.set()
+            thread.join()
+
+    def assert_rows_describe_their_texts(self, frame):
+        """Each distinct row is what a check of its text alone gives."""
+        rows = frame.astype(object).where(frame.notna(), None).drop_duplicates()
+        for row in rows.itertuples(index=False):
+            alone = veskaro.check_frame([self.VALUE_OF_TEXT.get(row.text, row.text)], self.FIELDS)
+            self.assertEqual(list(row), [veskaro.plain_value(value) for value in alone.iloc[0]])
+
+    def test_cleared_grown_or_replaced_meanwhile(self):
+        original = self.VALUES * 20_000
+        size = len(original)
+
+        def clear_and_fill(texts):
+            texts.clear()
+            texts.extend(original)
+
+        def grow_and_shrink(texts):
+            texts.extend(self.VALUES)
+            if len(texts) > 2 * size:
+                del texts[size:]
+
+        def replace(texts):
+            for i in range(0, size, 997):
+                texts[i] = "hello" if texts[i] != "hello" else original[i]
+
+        cases = {"cleared": (clear_and_fill, {0, size}), "grown": (grow_and_shrink, None), "replaced": (replace, {size})}
+        for name, (change, sizes) in cases.items():
+            with self.subTest(change=name):
+                for frame in self.check_while_changing(list(original), change):
+                    if sizes is not None:
+                        self.assertIn(len(frame), sizes)
+                    self.assert_rows_describe_their_texts(frame)
+
+
+class ExitWhileChecking(unittest.TestCase):
+    # Daemon threads inside the module's calls when the main thread returns.
+    PROGRAM = textwrap.dedent("""
+        import threading, time, veskaro
+        texts = ["11010519491231002X", "110101800101001", "hello", None] * 500_000
+        def checking():
+            while True:
+                veskaro.check(texts)
+        def generating():
+            while True:
+                veskaro.generate(300_000, seed=1)
+        for work in [checking, checking, checking, generating]:
+            threading.Thread(target=work, daemon=True).start()
+        time.sleep(0.3)
+    """)
+
+    def test_python_exits_normally(self):
+        for _ in range(3):
+            run = subprocess.run([sys.executable, "-c", self.PROGRAM], capture_output=True, text=True, timeout=120)
+            self.assertEqual((run.returncode, run.stderr), (0, ""))
+
+
+class ThreadsOfItsOwn(unittest.TestCase):
+    def test_any_number_of_threads_gives_the_answers_of_one(self):
+        texts = CASES * 3_001 + [None, 7]
+        expected = veskaro.check_frame(texts, threads=1)
+        for threads in [2, 3, 8, None]:
+            with self.subTest(threads=threads):
+                self.assertTrue(veskaro.check_frame(texts, threads=threads).equals(expected))
+        self.assertTrue(veskaro.check_frame(CASES[:2], threads=8).equals(veskaro.check_frame(CASES[:2])))
+
+    def test_a_thread_count_of_the_wrong_kind_or_range_is_refused(self):
+        for threads, error in [(0, ValueError), (-1, ValueError), (1.5, TypeError), ("2", TypeError)]:
+            with self.subTest(threads=threads):
+                with self.assertRaisesRegex(error, "threads is a whole number"):
+                    veskaro.check(CASES, threads=threads)
+
+
 class History(unittest.TestCase):
     def test_the_names_of_a_code_over_time(self):
         expected = [
@@ -166,13 +329,13 @@ class History(unittest.TestCase):
             veskaro.HistoryRow("220602", "吉林省白山市八道江区", "199412", "200912"),
             veskaro.HistoryRow("220602", "吉林省白山市浑江区", "201012", "current"),
         ]
-        for code in [220602, "220602", "220602199001010011", "220602900101001"]:
+        for code in [220602, "220602", "220602199001010011", "220602900101001", np.int64(220602), np.uint32(220602)]:
             with self.subTest(code=code):
                 self.assertEqual(veskaro.history(code), expected)
         self.assertEqual(veskaro.history("999999"), [])
 
     def test_what_is_no_code_is_refused(self):
-        for code in ["22060", "2206021", "22O602", "２２０６０２", -1, 1_000_000, None, True]:
+        for code in ["22060", "2206021", "22O602", "２２０６０２", -1, 1_000_000, None, True, np.bool_(True), 220602.0]:
             with self.subTest(code=code):
                 with self.assertRaises(ValueError):
                     veskaro.history(code)
@@ -198,7 +361,8 @@ class Generate(unittest.TestCase):
                 born_to = pd.Timestamp(born_to or datetime.date.today())
                 self.assertTrue(frame["birth_date"].between(born_from, born_to).all())
                 if "region" in request:
-                    self.assertTrue(frame["region_code"].str.startswith(str(request["region"])).all())
+                    codes = frame["region_code"].map(six_digits)
+                    self.assertTrue(codes.str.startswith(str(request["region"])).all())
                 if "sex" in request:
                     self.assertTrue((frame["sex"] == request["sex"]).all())
 
@@ -221,6 +385,31 @@ class Generate(unittest.TestCase):
             with self.subTest(request=request):
                 with self.assertRaises(ValueError):
                     veskaro.generate(1, seed=1, **request)
+
+    def test_arguments_of_the_wrong_kind_or_range_are_refused_in_the_modules_words(self):
+        cases = [
+            (dict(count="ten"), TypeError, "count is a whole number from 0 to 1000000000, not 'ten'"),
+            (dict(count=2.0), TypeError, "count is a whole number from 0 to 1000000000, not 2.0"),
+            (dict(count=-1), ValueError, "count is a whole number from 0 to 1000000000, not -1"),
+            (dict(count=2**64 - 1), ValueError, "count is a whole number from 0 to 1000000000, not 18446744073709551615"),
+            (dict(count=True), TypeError, "count is a whole number"),
+            (dict(count=1, seed=-1), ValueError, "seed is a whole number from 0 to 18446744073709551615, not -1"),
+            (dict(count=1, seed=2**64), ValueError, "seed is a whole number from 0 to 18446744073709551615"),
+            (dict(count=1, seed="7"), TypeError, "seed is a whole number"),
+            (dict(count=1, region="110101199001010011"), ValueError, "region is a region code of 6 digits, or its first 2 or 4"),
+            (dict(count=1, region="110101800101001"), ValueError, "not '110101800101001'"),
+            (dict(count=1, region="11010"), ValueError, "region is a region code of 6 digits"),
+            (dict(count=1, sex=["male"]), ValueError, "sex is 'male', 'female' or None"),
+        ]
+        for arguments, error, message in cases:
+            with self.subTest(arguments=arguments):
+                with self.assertRaises(error) as raised:
+                    veskaro.generate(**arguments)
+                self.assertIn(message, str(raised.exception))
+
+    def test_numpy_integers_are_whole_numbers(self):
+        expected = veskaro.generate(3, region=110101, seed=5)
+        self.assertEqual(veskaro.generate(np.int64(3), region=np.int32(110101), seed=np.uint64(5)), expected)
 
 
 if __name__ == "__main__":

@@ -10,7 +10,10 @@ and pandas columns of real dtypes.
 """
 
 import collections
+import collections.abc
 import datetime
+import operator
+import os
 import random
 
 import numpy as np
@@ -20,13 +23,24 @@ from . import _veskaro
 
 __version__ = _veskaro.library_version
 
-# The record's column names, in the batch's order.
-FIELDS = tuple(_veskaro.FIELDS)
+# The values besides None and NaN that a column holds where it has none.
+_veskaro.set_missing_values([pd.NA, pd.NaT])
 
-# The categories of the enumerated fields: every value each can have, in a fixed order.
+# The record's column names, in the batch's order, from the core's field table.
+FIELDS = tuple(name for name, _, _, _ in _veskaro.FIELD_TABLE)
+
+# The categories of the word fields: every word each can have, in a fixed order.
 CATEGORY_DTYPES = {
-    name: pd.CategoricalDtype(words) for name, words in _veskaro.CATEGORIES.items()
+    name: pd.CategoricalDtype(words) for name, kind, words, _ in _veskaro.FIELD_TABLE if kind == "word"
 }
+
+# The categories of region, region_at_birth and region_now: every name of a region that the
+# tables hold, in one fixed order, the same for every call (so that frames of several calls, Dask
+# partitions among them, concatenate without new categories).
+REGION_DTYPE = pd.CategoricalDtype(_veskaro.REGION_NAMES)
+
+# The categories of expected_check: the check characters 0 to 9 and X.
+CHECK_DTYPE = pd.CategoricalDtype(list(_veskaro.CHECK_CHARACTERS))
 
 # Day 0 of birth_day, and the birth days that a datetime64[ns] can hold (whole days from
 # 1677-09-22 to 2262-04-11); a birth outside them has NaT as its birth_date.
@@ -56,10 +70,21 @@ def field_codes(fields):
 
 def as_list(texts):
     """texts as a list of its values: a list as it is, a numpy array, pandas Series or Index by
-    its tolist, any other iterable by list."""
+    its tolist, any other iterable by list. TypeError for one str or bytes, which is one text and
+    not a column of them, and for a column of floats, which cannot hold 18 digits."""
+    if isinstance(texts, (str, bytes)):
+        raise TypeError(
+            "check and check_frame take a column of texts (a list, a Series, ...), not one text:"
+            " for one text use veskaro.parse or veskaro.is_valid"
+        )
     if isinstance(texts, list):
         return texts
     if isinstance(texts, (np.ndarray, pd.Series, pd.Index)):
+        if pd.api.types.is_float_dtype(texts.dtype):
+            raise TypeError(
+                f"a column of {texts.dtype} cannot hold identity numbers, whose 18 digits no float"
+                " keeps: read the column as text, e.g. pd.read_csv(..., dtype={'id': str})"
+            )
         return texts.tolist()
     return list(texts)
 
@@ -69,9 +94,10 @@ def string_array(values):
     return pd.array(values, dtype="string")
 
 
-def birth_day_array(days):
-    """The nullable Int32 array of birth days (whole days since 1899-12-30)."""
-    return pd.arrays.IntegerArray(days, days == _veskaro.MISSING_INT)
+def integer_array(values):
+    """The nullable Int32 array of an int32 array (NA for MISSING_INT): birth_day, whole days since
+    1899-12-30, and region_code."""
+    return pd.arrays.IntegerArray(values, values == _veskaro.MISSING_INT)
 
 
 def birth_date_array(days):
@@ -91,47 +117,72 @@ def category_converter(name):
     return lambda codes: pd.Categorical.from_codes(codes.astype(np.int16) - 1, dtype=dtype)
 
 
-# How each field's array from the extension becomes a column.
-COLUMN_OF = {
-    "text": string_array,
-    "valid": np.asarray,
-    "type": category_converter("type"),
-    "region_code": string_array,
-    "region": string_array,
-    "birth_date": birth_date_array,
-    "birth_day": birth_day_array,
-    "sex": category_converter("sex"),
-    "checksum": category_converter("checksum"),
-    "upgraded": string_array,
-    "error": string_array,
-    "reason": category_converter("reason"),
-    "expected_check": string_array,
-    "region_at_birth": string_array,
-    "region_dated": category_converter("region_dated"),
-    "region_now": string_array,
-}
+def positions_converter(dtype):
+    """The converter of positions among the categories of dtype (-1 for none) into a
+    categorical."""
+    return lambda codes: pd.Categorical.from_codes(codes, dtype=dtype)
 
 
-def check(texts, fields=None):
+def column_converter(name, form):
+    """How the extension's array of a field, of the form check_columns hands it in, becomes a
+    column."""
+    if form == "word":
+        return category_converter(name)
+    return {
+        "text": string_array,
+        "name": positions_converter(REGION_DTYPE),
+        "check": positions_converter(CHECK_DTYPE),
+        "integer": integer_array,
+        "date": birth_date_array,
+        "boolean": np.asarray,
+    }[form]
+
+
+# How each field's array from the extension becomes a column, by the form of the field's column.
+COLUMN_OF = {name: column_converter(name, form) for name, _, _, form in _veskaro.FIELD_TABLE}
+
+
+# How many texts make a thread's share worth its start when check picks the threads.
+TEXTS_A_THREAD = 50_000
+
+
+def thread_count(threads, count):
+    """The threads a check of count texts runs on: threads (a whole number from 1) when given, else
+    one for every TEXTS_A_THREAD texts, up to every core the process may run on."""
+    if threads is not None:
+        return whole_number_in(threads, 1, 1024, "threads")
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
+    return max(1, min(cores, count // TEXTS_A_THREAD))
+
+
+def check(texts, fields=None, threads=None):
     """The batch record of every value of texts (a list, tuple, numpy array, pandas Series or any
     iterable of str), as a dict of columns by field name, in the batch's order or that of fields
-    (see check_frame for the dtypes). Values that are no text are answered like a line that is no
-    text: bytes are checked as UTF-8, anything but str and bytes gets reason "encoding" and an
-    error naming its type. The check runs without the GIL, so threads check in parallel."""
+    (see check_frame for the dtypes). A whole number (int, numpy integer; an int64 Series) is
+    checked as its decimal digits; a missing value (None, NaN, pd.NA, pd.NaT) gets reason
+    "missing"; bytes are checked as UTF-8; anything else gets reason "encoding" and an error
+    naming its type. A column of floats is a TypeError: read it as text (dtype=str). The check
+    runs without the GIL, so Python threads check in parallel, and on threads threads of its own
+    (by default one for every 50,000 texts, up to every core the process may use)."""
     codes = field_codes(fields)
     names = [FIELDS[code] for code in codes] if codes else FIELDS
-    raw = _veskaro.check_columns(as_list(texts), codes)
+    values = as_list(texts)
+    raw = _veskaro.check_columns(values, codes, thread_count(threads, len(values)))
     return {name: COLUMN_OF[name](raw[name]) for name in names}
 
 
-def check_frame(series, fields=None):
+def check_frame(series, fields=None, threads=None):
     """The batch record of every value of series as a DataFrame with the series' index (a
     RangeIndex for any other sequence) and these dtypes, the same for any input, an empty one
     included: valid bool; type, sex, checksum, reason and region_dated categorical with fixed
-    categories; birth_date datetime64[ns] (NaT where the year does not fit, see birth_day);
-    birth_day Int32, days since 1899-12-30; every other field string, NA where the record has
-    nothing. fields: the columns to make, as a list or a comma-separated str of names."""
-    columns = check(series, fields)
+    categories (their words), region, region_at_birth and region_now categorical over every name
+    of the tables (REGION_DTYPE), expected_check categorical over 0 to 9 and X; region_code Int32
+    (110101; six digits with leading zeros as the batch writes it: .astype(str).str.zfill(6));
+    birth_date datetime64[ns] (NaT where the year does not fit, see birth_day); birth_day Int32,
+    days since 1899-12-30; text, upgraded and error string, NA where the record has nothing.
+    fields: the columns to make, as a list or a comma-separated str of names; threads: as check
+    takes it."""
+    columns = check(series, fields, threads)
     if isinstance(series, pd.Series):
         index = series.index
     else:
@@ -139,9 +190,16 @@ def check_frame(series, fields=None):
     return pd.DataFrame(columns, index=index, copy=False)
 
 
-def date_of_day(day):
-    """The date of a birth day (whole days since 1899-12-30), or None for None."""
-    return None if day is None else DAY_ZERO + datetime.timedelta(days=day)
+def check_beside(frame, column, fields=None, threads=None):
+    """frame with the record of each value of frame[column] beside its row: the fields' columns
+    (see check_frame) after frame's own, on frame's index, as a Dask partition needs them
+    (ddf.map_partitions(check_beside, "id", fields, meta=check_beside(ddf._meta, "id", fields))).
+    ValueError when frame already has a column of a field's name."""
+    checked = check_frame(frame[column], fields, threads)
+    clashes = [name for name in checked.columns if name in frame.columns]
+    if clashes:
+        raise ValueError(f"the frame already has columns named as fields: {', '.join(clashes)}")
+    return pd.concat([frame, checked], axis=1)
 
 
 def plain_value(value):
@@ -157,27 +215,56 @@ def plain_value(value):
 def parse(text):
     """The batch record of one text as a dict of plain values: None where it has nothing, bool,
     int for birth_day, datetime.date for birth_date (any year 1 to 9999), str for the rest."""
-    record = {name: plain_value(column[0]) for name, column in check([text]).items()}
-    record["birth_date"] = date_of_day(record["birth_day"])
-    return record
+    return _veskaro.check_one(text)
 
 
 def is_valid(text):
     """True when text is a well-formed identity number."""
-    return bool(check([text], "valid")["valid"][0])
+    return _veskaro.is_valid(text)
+
+
+def whole_number(value):
+    """value as an int when it is a whole number (int, numpy integer or any other type that
+    Python indexes with), else None; bools are no numbers here."""
+    if isinstance(value, (bool, np.bool_)):
+        return None
+    try:
+        return operator.index(value)
+    except TypeError:
+        return None
+
+
+def whole_number_in(value, low, high, what):
+    """value as an int from low to high inclusive; TypeError or ValueError that says what it
+    must be ("count is a whole number from 0 to 1000000000, not 'ten'")."""
+    number = whole_number(value)
+    if number is None:
+        raise TypeError(f"{what} is a whole number from {low} to {high}, not {value!r}")
+    if not low <= number <= high:
+        raise ValueError(f"{what} is a whole number from {low} to {high}, not {number}")
+    return number
+
+
+def six_digit_code(code, lengths):
+    """The region code of code when it is an int from 0 to 999999 or a str of one of lengths of
+    which the first six characters are ASCII digits; else None."""
+    number = whole_number(code)
+    if number is not None:
+        return number if 0 <= number <= 999999 else None
+    if isinstance(code, str) and len(code) in lengths:
+        digits = code[:6]
+        if digits.isascii() and digits.isdigit():
+            return int(digits)
+    return None
 
 
 def region_code_of(code):
     """The region code of code, as --history reads it: six ASCII digits, or an identity number of
-    15 or 18 characters, whose first six count; or an int from 0 to 999999."""
-    if isinstance(code, int) and not isinstance(code, bool):
-        if 0 <= code <= 999999:
-            return code
-    elif isinstance(code, str) and len(code) in (6, 15, 18):
-        digits = code[:6]
-        if digits.isascii() and digits.isdigit():
-            return int(digits)
-    raise ValueError(f"not a region code (six digits) or an identity number: {code!r}")
+    15 or 18 characters, whose first six count; or a whole number from 0 to 999999."""
+    value = six_digit_code(code, (6, 15, 18))
+    if value is None:
+        raise ValueError(f"not a region code (six digits) or an identity number: {code!r}")
+    return value
 
 
 def list_name(month, is_current):
@@ -212,15 +299,26 @@ def day_of(date):
     return _veskaro.day_of_date(date.year, date.month, date.day)
 
 
+# The most test numbers one call makes, as --generate takes them, and the seeds there are.
+MAX_GENERATE_COUNT = 1_000_000_000
+MAX_SEED = 2**64 - 1
+
+
 def generate_region(region):
     """The region of a test-number request and how many of its leading digits count, as
-    --generate --region takes it: None for any code (-1), six digits or an int for the code, or
-    its first 2 or 4 digits for the counties of a province or a prefecture."""
+    --generate --region takes it: None for any code (-1), six digits or a whole number for the
+    code, or its first 2 or 4 digits for the counties of a province or a prefecture."""
     if region is None:
         return -1, 6
     if isinstance(region, str) and len(region) in (2, 4) and region.isascii() and region.isdigit():
         return int(region.ljust(6, "0")), len(region)
-    return region_code_of(region), 6
+    code = six_digit_code(region, (6,))
+    if code is None:
+        raise ValueError(
+            "region is a region code of 6 digits, or its first 2 or 4 (a province or a prefecture),"
+            f" not {region!r}"
+        )
+    return code, 6
 
 
 def generate(count, region=None, born=(None, None), sex=None, seed=None):
@@ -229,8 +327,13 @@ def generate(count, region=None, born=(None, None), sex=None, seed=None):
     prefecture; any code when None), each code in force at its birth;
     born from born[0] to born[1] inclusive (datetime.date or "YYYY-MM-DD"; None for 1980-01-01
     and for today); of sex "male" or "female" (either when None). The same seed gives the same
-    numbers; None picks one at random. ValueError for a request no number can meet."""
-    if sex not in SEXES:
+    numbers; None picks one at random (a seed is a whole number from 0 to 2**64 - 1). count is a
+    whole number from 0 to 1000000000. ValueError for a request no number can meet, TypeError or
+    ValueError for arguments of the wrong kind or range."""
+    count = whole_number_in(count, 0, MAX_GENERATE_COUNT, "count")
+    if seed is not None:
+        seed = whole_number_in(seed, 0, MAX_SEED, "seed")
+    if not isinstance(sex, collections.abc.Hashable) or sex not in SEXES:
         raise ValueError(f"sex is 'male', 'female' or None, not {sex!r}")
     region_code, region_digits = generate_region(region)
     born_from = DEFAULT_BORN_FROM if born[0] is None else born[0]
