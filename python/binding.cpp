@@ -201,7 +201,8 @@ TRegionNames* MakeRegionNames() {
   std::vector<veskaro_history_row> rows(64);
   for (std::int32_t code = 0; code <= 999999; ++code) {
     std::size_t count = 0;
-    while (veskaro_history(code, rows.data(), rows.size(), &count) == VESKARO_ERROR_TOO_SMALL)
+    while (veskaro_history(code, rows.data(), sizeof(veskaro_history_row), rows.size(), &count) ==
+           VESKARO_ERROR_TOO_SMALL)
       rows.resize(count);
     for (std::size_t i = 0; i < count; ++i) names.push_back(NameBytes(rows[i].name));
     if (count == 0) continue;
@@ -217,6 +218,7 @@ TRegionNames* MakeRegionNames() {
   }
   std::vector<veskaro_string> inTable(numbers.size());
   veskaro_columns columns{};
+  columns.size = sizeof columns;
   columns.region = inTable.data();
   ThrowUnlessOk(veskaro_check_texts(texts.data(), sizes.data(), texts.size(), &columns));
   for (const veskaro_string& name : inTable) {
@@ -760,6 +762,7 @@ const std::vector<py::object>& FieldNameStrs() {
 py::dict CheckOne(const py::handle& value) {
   const TCopiedTexts texts = CopyTexts(py::make_tuple(value));
   veskaro_record record{};
+  record.size = sizeof record;
   ThrowUnlessOk(veskaro_check(texts.missing.empty() ? texts.data.data() : nullptr,
                               texts.data.size(), &record));
   const bool isText = texts.notText.empty();
@@ -802,6 +805,7 @@ bool IsValid(const py::handle& value) {
   }
   std::uint8_t valid = 0;
   veskaro_columns columns{};
+  columns.size = sizeof columns;
   columns.valid = &valid;
   const char* const data = bytes.data();
   const std::size_t size = bytes.size();
