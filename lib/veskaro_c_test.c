@@ -206,6 +206,7 @@ static void TestMisuse(void) {
     uint8_t reasons[2] = {9, 9};
     veskaro_columns reasonColumn;
     memset(&reasonColumn, 0, sizeof reasonColumn);
+    reasonColumn.size = sizeof reasonColumn;
     reasonColumn.reason = reasons;
     EXPECT(veskaro_check_texts(some, none, 2, &reasonColumn) == VESKARO_OK);
     EXPECT(reasons[0] == VESKARO_REASON_NO_TEXT && reasons[1] == VESKARO_REASON_LENGTH);
@@ -239,7 +240,7 @@ static void TestMisuse(void) {
   }
   EXPECT(veskaro_type_name((veskaro_type)3) == NULL && veskaro_sex_name((veskaro_sex)9) == NULL);
   EXPECT(veskaro_checksum_name((veskaro_checksum)-1) == NULL);
-  EXPECT(veskaro_reason_name((veskaro_reason)6) == NULL);
+  EXPECT(veskaro_reason_name((veskaro_reason)7) == NULL);
   EXPECT(veskaro_dated_name((veskaro_dated)-3) == NULL);
   EXPECT(veskaro_field_name((veskaro_field)VESKARO_FIELD_COUNT) == NULL);
   EXPECT(veskaro_field_name((veskaro_field)-1) == NULL);
