@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lines.h"
 #include "progress.h"
 #include "utf8.h"
 
@@ -16,6 +17,8 @@ constexpr std::chrono::milliseconds kProgressInterval{250};
 constexpr std::size_t kLongLineSlice = std::size_t{64} << 10;
 
 }  // namespace
+
+TBatchRun::~TBatchRun() = default;
 
 TBatchRun::TBatchRun(const TBatchOptions& options, const lookup::TLineHolder& table, TSink& out,
                      TSink& err)
@@ -49,9 +52,8 @@ void TBatchRun::SayInputFault(const std::string& message) {
 
 void TBatchRun::WriteRecord(std::string_view line, const std::string& name,
                             std::size_t lineNumber) {
-  lookup::JudgeLine(line, regionNames_, record_, writer_.Lookups());
-  writer_.Append(out_.Buffer(), record_);
-  if (!record_.error.empty()) SayBadLine(name, lineNumber, record_.error);
+  if (AppendRecordOf(line, regionNames_, writer_, record_, out_.Buffer()))
+    SayBadLine(name, lineNumber, record_.error);
 }
 
 void TBatchRun::WritePiece(const TLineEvent& piece, const std::string& name) {
@@ -79,39 +81,175 @@ void TBatchRun::ShowProgressWhenDue(std::uint64_t bytesRead) {
   messages_.ShowProgress(ProgressLine(bytesRead, options_.totalBytes, lines_, seconds));
 }
 
-void TBatchRun::Check(TInput& in, const std::string& name) {
-  TLineReader reader(in, options_.readSize, options_.part == 1);
+template <bool oneLine>
+bool TBatchRun::CheckLines(TLineReader& reader, const std::string& name, std::size_t linesBefore,
+                           std::uint64_t bytesBefore) {
   std::uint64_t bytesShown = 0;  // what the reader had read when the display was last due
   while (!out_.Stopped()) {
-    const TLineEvent event = reader.Next();
+    TLineEvent event = reader.Next();
+    if (oneLine) event.lineNumber += linesBefore;
     switch (event.kind) {
       case TLineEvent::TKind::line:
         ++lines_;
         WriteRecord(event.bytes, name, event.lineNumber);
+        if (oneLine) return true;
         break;
       case TLineEvent::TKind::piece:
         lines_ += event.endsLine;
         WritePiece(event, name);
+        // A line cut short by a read error is followed by the error.
+        if (oneLine && event.endsLine && !event.cutShort) return true;
         break;
       case TLineEvent::TKind::idle:
         // Whoever reads the output sees each record before the tool waits for more input.
         out_.Write();
         break;
       case TLineEvent::TKind::end:
-        bytesBefore_ += reader.BytesRead();
-        ShowProgressWhenDue(bytesBefore_);
-        return;
+        ShowProgressWhenDue(bytesBefore + reader.BytesRead());
+        return false;
       case TLineEvent::TKind::readError:
-        bytesBefore_ += reader.BytesRead();
         SayInputFault("cannot read " + name + ": " + std::strerror(event.error));
-        return;
+        return false;
     }
     out_.WriteWhenFull();
     if (reader.BytesRead() != bytesShown) {
       bytesShown = reader.BytesRead();
-      ShowProgressWhenDue(bytesBefore_ + bytesShown);
+      ShowProgressWhenDue(bytesBefore + bytesShown);
     }
   }
+  return false;
+}
+
+void TBatchRun::Check(TInput& in, const std::string& name) {
+  if (options_.jobs > 1) {
+    CheckInChunks(in, name);
+    return;
+  }
+  TLineReader reader(in, options_.readSize, options_.part == 1);
+  CheckLines<false>(reader, name, 0, bytesBefore_);
+  bytesBefore_ += reader.BytesRead();
+}
+
+TChunk& TBatchRun::FreeChunk(const std::string& name) {
+  if (inHand_ == chunks_.size()) WriteOldestChunk(name);
+  return chunks_[(oldest_ + inHand_) % chunks_.size()];
+}
+
+void TBatchRun::HandOver(TChunk& chunk, std::size_t size) {
+  if (size == 0) return;
+  chunk.size = size;
+  checkers_->Check(chunk);
+  ++inHand_;
+}
+
+void TBatchRun::WriteOldestChunk(const std::string& name) {
+  TChunk& chunk = chunks_[oldest_];
+  checkers_->WaitFor(chunk);
+  oldest_ = (oldest_ + 1) % chunks_.size();
+  --inHand_;
+  if (out_.Stopped()) return;
+  out_.Take(chunk.records);
+  for (const TBadLine& bad : chunk.badLines)
+    SayBadLine(name, inputLines_ + bad.index + 1, bad.error);
+  inputLines_ += chunk.lineCount;
+  lines_ += chunk.lineCount;
+  out_.WriteWhenFull();
+  ShowProgressWhenDue(bytesBefore_ + inputBytes_);
+}
+
+void TBatchRun::WriteChunks(const std::string& name) {
+  while (inHand_ > 0) WriteOldestChunk(name);
+}
+
+bool TBatchRun::CheckLongLine(TInput& in, std::string_view start, const std::string& name,
+                              std::string& rest, bool& ended) {
+  TPrefixedInput whole(start, in);
+  TLineReader reader(whole, options_.readSize, false);
+  const bool more =
+      CheckLines<true>(reader, name, inputLines_, bytesBefore_ + inputBytes_ - start.size());
+  inputBytes_ += reader.BytesRead() - start.size();
+  ++inputLines_;
+  rest.assign(reader.Unread());
+  ended = reader.InputEnded();
+  return more;
+}
+
+void TBatchRun::CheckInChunks(TInput& in, const std::string& name) {
+  if (!checkers_) {
+    checkers_ = std::make_unique<TChunkCheckers>(options_.jobs, regionNames_, options_.json,
+                                                 options_.fields);
+    chunks_.resize(std::size_t{2} * options_.jobs);
+    for (TChunk& chunk : chunks_)
+      chunk.bytes.resize(std::max(options_.chunkSize, lookup::kLongestPossibleNumber + 2));
+  }
+  const std::size_t capacity = chunks_.front().bytes.size();
+  inputLines_ = 0;
+  inputBytes_ = 0;
+  std::string rest;                   // the bytes read after the last line end
+  bool atStart = options_.part == 1;  // a byte-order mark may still come
+  bool ended = false;
+  while (!out_.Stopped()) {
+    TChunk& chunk = FreeChunk(name);
+    char* const bytes = chunk.bytes.data();
+    std::memcpy(bytes, rest.data(), rest.size());
+    std::size_t filled = rest.size();
+    TReadResult read;
+    while (filled < capacity && !ended) {
+      if (in.WouldWait()) {
+        // What is read goes to the threads, and every record out, before the tool waits.
+        if (std::memchr(bytes, '\n', filled) != nullptr) break;
+        WriteChunks(name);
+        out_.Write();
+        if (out_.Stopped()) return;
+      }
+      read = in.Read(bytes + filled, capacity - filled);
+      ended = read.count == 0;
+      if (ended) break;
+      filled += read.count;
+      inputBytes_ += read.count;
+      if (atStart) {
+        // A read may bring fewer bytes than a mark has: wait for enough to tell.
+        const std::string_view data(bytes, filled);
+        if (data.size() < kUtf8ByteOrderMark.size() &&
+            kUtf8ByteOrderMark.substr(0, data.size()) == data)
+          continue;
+        const std::size_t mark = ByteOrderMarkLength(data);
+        std::memmove(bytes, bytes + mark, filled - mark);
+        filled -= mark;
+        atStart = false;
+      }
+    }
+    if (read.error != 0 || ended) {
+      // A read error cuts the line it came in, which is not checked as if it were whole.
+      if (read.error != 0) {
+        const std::size_t lastEnd = std::string_view(bytes, filled).rfind('\n');
+        filled = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
+      }
+      HandOver(chunk, filled);
+      WriteChunks(name);
+      bytesBefore_ += inputBytes_;
+      if (read.error != 0) {
+        SayInputFault("cannot read " + name + ": " + std::strerror(read.error));
+      } else {
+        ShowProgressWhenDue(bytesBefore_);
+      }
+      return;
+    }
+    const std::size_t lastEnd = std::string_view(bytes, filled).rfind('\n');
+    if (lastEnd == std::string_view::npos) {
+      // A line longer than a chunk: checked here in pieces, once the records before it are out.
+      WriteChunks(name);
+      if (out_.Stopped()) return;
+      if (!CheckLongLine(in, std::string_view(bytes, filled), name, rest, ended)) {
+        bytesBefore_ += inputBytes_;
+        return;
+      }
+      continue;
+    }
+    rest.assign(bytes + lastEnd + 1, filled - lastEnd - 1);
+    HandOver(chunk, lastEnd + 1);
+  }
+  WriteChunks(name);
 }
 
 void TBatchRun::CannotOpen(const std::string& name, int error) {

@@ -9,15 +9,18 @@
 namespace cli {
 namespace {
 
-// The number of a part given to --part: a whole number from 1 on, digits only; 0 when it is none.
-// PartNumber("12") == 12, PartNumber("0") == 0, PartNumber("+1") == 0.
-std::uint64_t PartNumber(std::string_view text) {
+// The number given to --part or --jobs: a whole number from 1 on, digits only; 0 when it is none.
+// WholeNumberFromOne("12") == 12, WholeNumberFromOne("0") == 0, WholeNumberFromOne("+1") == 0.
+std::uint64_t WholeNumberFromOne(std::string_view text) {
   std::uint64_t number = 0;
   const char* const end = text.data() + text.size();
   if (text.empty() || text[0] < '0' || text[0] > '9') return 0;
   const auto [stop, error] = std::from_chars(text.data(), end, number);
   return stop == end && error == std::errc() ? number : 0;
 }
+
+// The most threads --jobs takes.
+constexpr std::uint64_t kMostJobs = 1024;
 
 // What the value of an option of --generate must be, for a message: "male or female" for --sex.
 std::string_view ValueNeeded(TOptionId id) {
@@ -157,8 +160,10 @@ Examples:
   Ten numbers of women born in Beijing in the 1990s, the same ten on every run:
     $ tovrand-lookup --generate 10 --region 11 --born 1990-01-01..1999-12-31 \
     > --sex female --seed 7
-  A big file checked in parts on every core, the records in input order:
-    $ parallel --pipepart -a numbers.txt --block 50M -k \
+  A big file checked on four cores, the records in input order:
+    $ tovrand-lookup --batch --jobs 4 numbers.txt > records.tsv
+  The same in parts, one for each machine of a cluster (see --part):
+    $ parallel --pipepart -a numbers.txt --block 50M -k -S host1,host2 \
     > tovrand-lookup --batch --part {#} > records.tsv
 )";
 
@@ -216,11 +221,21 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
       }
       case TOptionId::part:
         if (!value) return refuse("--part needs the number of the part");
-        command.batch.part = PartNumber(*value);
+        command.batch.part = WholeNumberFromOne(*value);
         if (command.batch.part == 0) {
           return refuse("--part needs a whole number from 1 on, not '" + std::string(*value) + "'");
         }
         break;
+      case TOptionId::jobs: {
+        if (!value) return refuse("--jobs needs the number of threads");
+        const std::uint64_t jobs = WholeNumberFromOne(*value);
+        if (jobs == 0 || jobs > kMostJobs) {
+          return refuse("--jobs needs a whole number from 1 to " + std::to_string(kMostJobs) +
+                        ", not '" + std::string(*value) + "'");
+        }
+        command.batch.jobs = static_cast<unsigned>(jobs);
+        break;
+      }
       case TOptionId::generate:
       case TOptionId::region:
       case TOptionId::born:

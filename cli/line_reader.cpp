@@ -9,6 +9,14 @@
 
 namespace cli {
 
+TReadResult TPrefixedInput::Read(char* buffer, std::size_t size) {
+  if (prefix_.empty()) return in_.Read(buffer, size);
+  const std::size_t count = std::min(size, prefix_.size());
+  std::memcpy(buffer, prefix_.data(), count);
+  prefix_.remove_prefix(count);
+  return {count, 0};
+}
+
 TLineReader::TLineReader(TInput& in, std::size_t bufferSize, bool skipByteOrderMark)
     // A line that fills the buffer must be too long to be a number, even when a CR at its end
     // turns out to belong to the line end.

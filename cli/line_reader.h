@@ -25,6 +25,19 @@ class TInput {
   virtual bool WouldWait() = 0;
 };
 
+// An input whose first bytes are prefix, the rest those of in: to read on after a look at its
+// start. The bytes of prefix must outlive it.
+class TPrefixedInput : public TInput {
+ public:
+  TPrefixedInput(std::string_view prefix, TInput& in) : prefix_(prefix), in_(in) {}
+  TReadResult Read(char* buffer, std::size_t size) override;
+  bool WouldWait() override { return prefix_.empty() && in_.WouldWait(); }
+
+ private:
+  std::string_view prefix_;  // what is left of it
+  TInput& in_;
+};
+
 // What TLineReader::Next hands out.
 struct TLineEvent {
   enum class TKind {
@@ -56,6 +69,10 @@ class TLineReader {
   TLineEvent Next();
   // The bytes read from the input so far.
   std::uint64_t BytesRead() const noexcept { return bytesRead_; }
+  // The bytes read and not yet handed out: after a line event, the start of the lines after it.
+  std::string_view Unread() const noexcept { return {buffer_.data() + at_, filled_ - at_}; }
+  // True once a read has found the end of the input.
+  bool InputEnded() const noexcept { return ended_; }
 
  private:
   // The line from at_ to end, the next beginning at next: a whole line, or the last piece of a

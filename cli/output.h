@@ -69,6 +69,15 @@ class TBufferedOutput {
       : out_(out), messages_(messages), chunk_(chunk), toTerminal_(out.TerminalColumns() > 0) {}
 
   std::string& Buffer() noexcept { return buffer_; }
+  // Appends bytes to the buffer and leaves bytes empty; into an empty buffer nothing is copied.
+  void Take(std::string& bytes) {
+    if (buffer_.empty()) {
+      buffer_.swap(bytes);
+    } else {
+      buffer_ += bytes;
+    }
+    bytes.clear();
+  }
   // Writes the buffer out once it holds a chunk's worth.
   void WriteWhenFull() {
     if (buffer_.size() >= chunk_) Write();
