@@ -164,11 +164,17 @@ void TBatchRun::WriteChunks(const std::string& name) {
 bool TBatchRun::CheckLongLine(TInput& in, std::string_view start, const std::string& name,
                               std::string& rest, bool& ended) {
   TPrefixedInput whole(start, in);
+  // The reader of a run on one thread, so that the line's record is the one that run gives.
   TLineReader reader(whole, options_.readSize, false);
-  const bool more =
-      CheckLines<true>(reader, name, inputLines_, bytesBefore_ + inputBytes_ - start.size());
+  const std::size_t linesBefore = inputLines_;
+  const std::uint64_t bytesBefore = bytesBefore_ + inputBytes_ - start.size();
+  bool more = true;
+  // The lines after it go to the threads once what the reader holds of them fits a chunk.
+  do {
+    more = CheckLines<true>(reader, name, linesBefore, bytesBefore);
+    ++inputLines_;
+  } while (more && reader.Unread().size() > start.size());
   inputBytes_ += reader.BytesRead() - start.size();
-  ++inputLines_;
   rest.assign(reader.Unread());
   ended = reader.InputEnded();
   return more;
@@ -180,7 +186,8 @@ void TBatchRun::CheckInChunks(TInput& in, const std::string& name) {
                                                  options_.fields);
     chunks_.resize(std::size_t{2} * options_.jobs);
     for (TChunk& chunk : chunks_)
-      chunk.bytes.resize(std::max(options_.chunkSize, lookup::kLongestPossibleNumber + 2));
+      chunk.bytes.resize(std::max(std::min(options_.chunkSize, options_.readSize),
+                                  lookup::kLongestPossibleNumber + 2));
   }
   const std::size_t capacity = chunks_.front().bytes.size();
   inputLines_ = 0;
@@ -190,6 +197,7 @@ void TBatchRun::CheckInChunks(TInput& in, const std::string& name) {
   bool ended = false;
   while (!out_.Stopped()) {
     TChunk& chunk = FreeChunk(name);
+    if (out_.Stopped()) break;
     char* const bytes = chunk.bytes.data();
     std::memcpy(bytes, rest.data(), rest.size());
     std::size_t filled = rest.size();

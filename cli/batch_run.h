@@ -31,9 +31,9 @@ struct TBatchOptions {
                                                 // whole
   std::size_t outputChunk = TBufferedOutput::kChunk;
   // The threads that check lines. With 1 the run's own thread reads, checks and writes; with more
-  // it reads the input in chunks of chunkSize bytes cut at line ends, which the threads check, two
-  // chunks a thread at most in hand, and writes their records in input order. A line longer than
-  // a chunk is checked by the run's own thread, as with 1.
+  // it reads the input in chunks of chunkSize bytes (readSize at most) cut at line ends, which the
+  // threads check, two chunks a thread at most in hand, and writes their records in input order.
+  // A line longer than a chunk is checked by the run's own thread, as with 1.
   // 0: not given, which the tool makes every core the process may run on.
   unsigned jobs = 0;
   std::size_t chunkSize = std::size_t{256} << 10;

@@ -54,18 +54,24 @@ bool ReadGenerateOption(TOptionId id, std::string_view value, TGenerateOptions& 
   return born.has_value();
 }
 
-// True when argument is option given with its value after "=": "--part=2" for --part.
-bool HasValueAfterEquals(std::string_view argument, const TOption& option) {
-  return !option.argument.empty() && argument.size() > option.name.size() &&
-         argument.substr(0, option.name.size()) == option.name &&
-         argument[option.name.size()] == '=';
+// The value given in argument itself, when argument is option with its value after "=" or, for a
+// short name, right after it: "2" for --part in "--part=2", "8" for --jobs in "-j8".
+std::optional<std::string_view> AttachedValue(std::string_view argument, const TOption& option) {
+  if (option.argument.empty()) return std::nullopt;
+  if (argument.size() > option.name.size() &&
+      argument.substr(0, option.name.size()) == option.name && argument[option.name.size()] == '=')
+    return argument.substr(option.name.size() + 1);
+  if (!option.shortName.empty() && argument.size() > option.shortName.size() &&
+      argument.substr(0, option.shortName.size()) == option.shortName)
+    return argument.substr(option.shortName.size());
+  return std::nullopt;
 }
 
 // The row of kOptions that argument names; nullptr when none does.
 // FindOption("-h")->id == TOptionId::help, FindOption("--part=2")->id == TOptionId::part.
 const TOption* FindOption(std::string_view argument) {
   for (const TOption& option : kOptions) {
-    if (argument == option.name || HasValueAfterEquals(argument, option)) return &option;
+    if (argument == option.name || AttachedValue(argument, option)) return &option;
     if (!option.shortName.empty() && argument == option.shortName) return &option;
   }
   return nullptr;
@@ -197,12 +203,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
     if (argument.size() < 2 || argument[0] != '-') break;  // a TEXT or FILE, "-" among them
     const TOption* const option = FindOption(argument);
     if (option == nullptr) return refuse("unknown option '" + std::string(argument) + "'");
-    std::optional<std::string_view> value;
-    if (HasValueAfterEquals(argument, *option)) {
-      value = argument.substr(option->name.size() + 1);
-    } else if (!option->argument.empty() && next + 1 < arguments.size()) {
+    std::optional<std::string_view> value = AttachedValue(argument, *option);
+    if (!value && !option->argument.empty() && next + 1 < arguments.size())
       value = arguments[++next];
-    }
     switch (option->id) {
       case TOptionId::help: command.action = TAction::showHelp; return command;
       case TOptionId::version: command.action = TAction::showVersion; return command;

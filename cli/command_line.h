@@ -43,7 +43,7 @@ struct TOption {
 };
 
 // Every option, in the order --help lists them. An option that takes a value has it as the next
-// argument or after "=": "--part 2" or "--part=2".
+// argument or after "=", or right after a short name: "--part 2", "--part=2", "-j 8" or "-j8".
 // clang-format off
 inline constexpr TOption kOptions[] = {
     {TOptionId::batch, "--batch", "", "", "check lines of FILEs or standard input"},

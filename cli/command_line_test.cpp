@@ -193,7 +193,7 @@ std::string GoodValueOf(const cli::TOption& option) {
 }
 
 // The spellings of an option with its value, as a user may type them: {"--part", "2"},
-// {"--part=2"}, {"-h"}, {"-j", "2"}; a short name takes its value as the next argument only.
+// {"--part=2"}, {"-h"}, {"-j", "2"}, {"-j2"}.
 std::vector<std::vector<std::string>> SpellingsOf(const cli::TOption& option) {
   const std::string value = GoodValueOf(option);
   std::vector<std::string> names = {std::string(option.name)};
@@ -204,7 +204,7 @@ std::vector<std::vector<std::string>> SpellingsOf(const cli::TOption& option) {
       spellings.push_back({name});
     } else {
       spellings.push_back({name, value});
-      if (name == option.name) spellings.push_back({name + "=" + value});
+      spellings.push_back({name == option.name ? name + "=" + value : name + value});
     }
   }
   return spellings;
