@@ -16,6 +16,25 @@ constexpr std::chrono::milliseconds kProgressInterval{250};
 // The bytes of a long line escaped at once; their record may be six times as long.
 constexpr std::size_t kLongLineSlice = std::size_t{64} << 10;
 
+// An input whose first bytes are prefix, the rest those of in: to read on after a look at its
+// start. The bytes of prefix must outlive it.
+class TPrefixedInput : public TInput {
+ public:
+  TPrefixedInput(std::string_view prefix, TInput& in) : prefix_(prefix), in_(in) {}
+  TReadResult Read(char* buffer, std::size_t size) override {
+    if (prefix_.empty()) return in_.Read(buffer, size);
+    const std::size_t count = std::min(size, prefix_.size());
+    std::memcpy(buffer, prefix_.data(), count);
+    prefix_.remove_prefix(count);
+    return {count, 0};
+  }
+  bool WouldWait() override { return prefix_.empty() && in_.WouldWait(); }
+
+ private:
+  std::string_view prefix_;  // what is left of it
+  TInput& in_;
+};
+
 }  // namespace
 
 TBatchRun::~TBatchRun() = default;
@@ -52,8 +71,9 @@ void TBatchRun::SayInputFault(const std::string& message) {
 
 void TBatchRun::WriteRecord(std::string_view line, const std::string& name,
                             std::size_t lineNumber) {
-  if (AppendRecordOf(line, regionNames_, writer_, record_, out_.Buffer()))
-    SayBadLine(name, lineNumber, record_.error);
+  lookup::JudgeLine(line, regionNames_, record_, writer_.Lookups());
+  writer_.Append(out_.Buffer(), record_);
+  if (!record_.error.empty()) SayBadLine(name, lineNumber, record_.error);
 }
 
 void TBatchRun::WritePiece(const TLineEvent& piece, const std::string& name) {
@@ -82,12 +102,10 @@ void TBatchRun::ShowProgressWhenDue(std::uint64_t bytesRead) {
 }
 
 template <bool oneLine>
-bool TBatchRun::CheckLines(TLineReader& reader, const std::string& name, std::size_t linesBefore,
-                           std::uint64_t bytesBefore) {
+bool TBatchRun::CheckLines(TLineReader& reader, const std::string& name) {
   std::uint64_t bytesShown = 0;  // what the reader had read when the display was last due
   while (!out_.Stopped()) {
-    TLineEvent event = reader.Next();
-    if (oneLine) event.lineNumber += linesBefore;
+    const TLineEvent event = reader.Next();
     switch (event.kind) {
       case TLineEvent::TKind::line:
         ++lines_;
@@ -105,7 +123,7 @@ bool TBatchRun::CheckLines(TLineReader& reader, const std::string& name, std::si
         out_.Write();
         break;
       case TLineEvent::TKind::end:
-        ShowProgressWhenDue(bytesBefore + reader.BytesRead());
+        ShowProgressWhenDue(bytesBefore_ + inputBytes_ + reader.BytesRead());
         return false;
       case TLineEvent::TKind::readError:
         SayInputFault("cannot read " + name + ": " + std::strerror(event.error));
@@ -114,7 +132,7 @@ bool TBatchRun::CheckLines(TLineReader& reader, const std::string& name, std::si
     out_.WriteWhenFull();
     if (reader.BytesRead() != bytesShown) {
       bytesShown = reader.BytesRead();
-      ShowProgressWhenDue(bytesBefore + bytesShown);
+      ShowProgressWhenDue(bytesBefore_ + inputBytes_ + bytesShown);
     }
   }
   return false;
@@ -126,7 +144,7 @@ void TBatchRun::Check(TInput& in, const std::string& name) {
     return;
   }
   TLineReader reader(in, options_.readSize, options_.part == 1);
-  CheckLines<false>(reader, name, 0, bytesBefore_);
+  CheckLines<false>(reader, name);
   bytesBefore_ += reader.BytesRead();
 }
 
@@ -165,16 +183,15 @@ bool TBatchRun::CheckLongLine(TInput& in, std::string_view start, const std::str
                               std::string& rest, bool& ended) {
   TPrefixedInput whole(start, in);
   // The reader of a run on one thread, so that the line's record is the one that run gives.
-  TLineReader reader(whole, options_.readSize, false);
-  const std::size_t linesBefore = inputLines_;
-  const std::uint64_t bytesBefore = bytesBefore_ + inputBytes_ - start.size();
+  TLineReader reader(whole, options_.readSize, false, inputLines_);
+  inputBytes_ -= start.size();  // until the reader has read them again
   bool more = true;
   // The lines after it go to the threads once what the reader holds of them fits a chunk.
   do {
-    more = CheckLines<true>(reader, name, linesBefore, bytesBefore);
+    more = CheckLines<true>(reader, name);
     ++inputLines_;
   } while (more && reader.Unread().size() > start.size());
-  inputBytes_ += reader.BytesRead() - start.size();
+  inputBytes_ += reader.BytesRead();
   rest.assign(reader.Unread());
   ended = reader.InputEnded();
   return more;

@@ -64,12 +64,11 @@ class TBatchRun {
   void SayBadLine(const std::string& name, std::size_t lineNumber, const std::string& error);
   void SayInputFault(const std::string& message);
   void ShowProgressWhenDue(std::uint64_t bytesRead);
-  // Checks the lines that reader hands out, their numbers linesBefore more than the reader's,
-  // bytesBefore the bytes read before the reader's first: to the input's end, or when oneLine
-  // until one line has ended. False once the input has ended or failed.
+  // Checks the lines that reader hands out, which has read the input from inputBytes_ on: to the
+  // input's end, or when oneLine until one line has ended. False once the input has ended or
+  // failed.
   template <bool oneLine>
-  bool CheckLines(TLineReader& reader, const std::string& name, std::size_t linesBefore,
-                  std::uint64_t bytesBefore);
+  bool CheckLines(TLineReader& reader, const std::string& name);
   // Check on the threads of checkers_.
   void CheckInChunks(TInput& in, const std::string& name);
   // The chunk to fill next, once one is free: the oldest in hand is written out first when all
@@ -104,7 +103,7 @@ class TBatchRun {
   std::size_t oldest_ = 0;
   std::size_t inHand_ = 0;
   std::size_t inputLines_ = 0;    // the lines of the input being checked written out so far
-  std::uint64_t inputBytes_ = 0;  // the bytes read so far of the input being checked
+  std::uint64_t inputBytes_ = 0;  // with jobs: the bytes read so far of the input being checked
 };
 
 }  // namespace cli

@@ -12,8 +12,9 @@ void CheckChunk(TChunk& chunk, const lookup::TRegionNames& regionNames, const TR
   // The bytes after the last LF are a line only in the input's last chunk: every other chunk ends
   // with an LF.
   ForEachLine(chunk.Lines(), true, [&](std::string_view line) {
-    if (AppendRecordOf(line, regionNames, writer, record, chunk.records))
-      chunk.badLines.push_back({index, record.error});
+    lookup::JudgeLine(line, regionNames, record, writer.Lookups());
+    writer.Append(chunk.records, record);
+    if (!record.error.empty()) chunk.badLines.push_back({index, record.error});
     ++index;
   });
   chunk.lineCount = index;

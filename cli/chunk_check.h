@@ -16,16 +16,6 @@
 
 namespace cli {
 
-// Judges line and appends its record to out: true when the line is no text (record.error says
-// why).
-inline bool AppendRecordOf(std::string_view line, const lookup::TRegionNames& regionNames,
-                           const TRecordWriter& writer, lookup::TLineRecord& record,
-                           std::string& out) {
-  lookup::JudgeLine(line, regionNames, record, writer.Lookups());
-  writer.Append(out, record);
-  return !record.error.empty();
-}
-
 // A line of a chunk that is no text: its place in the chunk, from 0, and why.
 struct TBadLine {
   std::size_t index = 0;

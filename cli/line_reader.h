@@ -25,19 +25,6 @@ class TInput {
   virtual bool WouldWait() = 0;
 };
 
-// An input whose first bytes are prefix, the rest those of in: to read on after a look at its
-// start. The bytes of prefix must outlive it.
-class TPrefixedInput : public TInput {
- public:
-  TPrefixedInput(std::string_view prefix, TInput& in) : prefix_(prefix), in_(in) {}
-  TReadResult Read(char* buffer, std::size_t size) override;
-  bool WouldWait() override { return prefix_.empty() && in_.WouldWait(); }
-
- private:
-  std::string_view prefix_;  // what is left of it
-  TInput& in_;
-};
-
 // What TLineReader::Next hands out.
 struct TLineEvent {
   enum class TKind {
@@ -60,10 +47,12 @@ struct TLineEvent {
 // UTF-8 byte-order mark at the very start is skipped when skipByteOrderMark. A line that does not
 // fit the buffer is handed out in pieces, none of which ends inside a UTF-8 sequence unless the
 // line ends there, so that the line is never held whole. After a read error, the partial line is
-// not handed out, except the rest of a line already begun in pieces (marked cutShort).
+// not handed out, except the rest of a line already begun in pieces (marked cutShort). The lines
+// are numbered after linesBefore.
 class TLineReader {
  public:
-  TLineReader(TInput& in, std::size_t bufferSize, bool skipByteOrderMark);
+  TLineReader(TInput& in, std::size_t bufferSize, bool skipByteOrderMark,
+              std::size_t linesBefore = 0);
 
   // The next event; after end or readError, end again. The bytes stay valid until the next call.
   TLineEvent Next();
