@@ -311,15 +311,18 @@ BENCHMARK(BM_BatchTsvThreeFieldsInstructionsPerLine)
     ->UseRealTime()
     ->Iterations(1);
 
-// Runs tovrand-lookup --batch --json with standard input from a pipe into which feed writes, and
-// reads its output until records lines have come: the tool then waits for more input, and its
-// peak memory is what it needed. Returns that peak in KiB, or -1 when the run went wrong.
-long PeakKiBOverPipe(void (*feed)(int fd), std::size_t records) {
+// Runs tovrand-lookup --batch --json and the options with standard input from a pipe into which
+// feed writes, and reads its output until records lines have come: the tool then waits for more
+// input, and its peak memory is what it needed. Returns that peak in KiB, or -1 when the run went
+// wrong.
+long PeakKiBOverPipe(void (*feed)(int fd), std::size_t records,
+                     const std::vector<std::string>& options = {}) {
   int input[2];
   int output[2];
   if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return -1;
-  const pid_t pid =
-      StartProcess({TOVRAND_LOOKUP_PATH, "--batch", "--json"}, {input[0], output[1], -1});
+  std::vector<std::string> command = {TOVRAND_LOOKUP_PATH, "--batch", "--json"};
+  command.insert(command.end(), options.begin(), options.end());
+  const pid_t pid = StartProcess(command, {input[0], output[1], -1});
   close(input[0]);
   close(output[1]);
   long peakKiB = -1;
@@ -363,6 +366,14 @@ void FeedOneLineOf1GiB(int fd) { FeedOneLineOf1GiBOf(fd, '7'); }
 // A control byte takes six bytes in a JSON string: the record is six times the line.
 void FeedOneLineOf1GiBOfControlBytes(int fd) { FeedOneLineOf1GiBOf(fd, '\x01'); }
 
+// One line of 256 MiB of a control byte.
+void FeedOneLineOf256MiBOfControlBytes(int fd) {
+  const std::string block(std::size_t{1} << 20, '\x01');
+  for (int i = 0; i < 256 && WriteAll(fd, block); ++i) {
+  }
+  WriteAll(fd, "\n");
+}
+
 void FeedTenMillionLines(int fd) {
   for (int i = 0; i < 10 && WriteAll(fd, MixBytes()); ++i) {
   }
@@ -386,6 +397,26 @@ BENCHMARK_CAPTURE(BM_BatchPeakMemory, one_line_of_1_GiB, FeedOneLineOf1GiB, 1)
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_BatchPeakMemory, one_line_of_1_GiB_of_control_bytes,
                   FeedOneLineOf1GiBOfControlBytes, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+// With reason before text, a line too long to be a number is kept until its end, as it came: the
+// goal is its size and a few MiB, however much its record grows by escapes.
+void BM_BatchPeakMemoryOfAKeptLine(benchmark::State& state) {
+  long peakKiB = -1;
+  for (auto _ : state) {
+    peakKiB = PeakKiBOverPipe(FeedOneLineOf256MiBOfControlBytes, 1, {"--fields", "reason,text"});
+  }
+  if (peakKiB < 0) {
+    state.SkipWithError("tovrand-lookup did not exit with status 0");
+    return;
+  }
+  state.counters["peak_rss_mib"] = static_cast<double>(peakKiB) / 1024;
+  state.counters["over_the_line_mib"] = static_cast<double>(peakKiB) / 1024 - 256;
+}
+
+BENCHMARK(BM_BatchPeakMemoryOfAKeptLine)
+    ->Name("BM_BatchPeakMemory/one_line_of_256_MiB_of_control_bytes_reason_before_text")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -37,6 +37,7 @@ const TColumn& Mix() {
 // valid, region and birth_day of columns: what a frame of three columns asks.
 veskaro_columns ThreeOf(const veskaro_columns& all) {
   veskaro_columns three{};
+  three.size = sizeof three;
   three.valid = all.valid;
   three.region = all.region;
   three.birth_day = all.birth_day;
@@ -62,7 +63,8 @@ void BM_ColumnThreeFields(benchmark::State& state) { CheckColumn(state, false); 
 
 void BM_OneNumberAtATime(benchmark::State& state) {
   const TColumn& mix = Mix();
-  veskaro_record record;
+  veskaro_record record{};
+  record.size = sizeof record;
   for (auto _ : state) {
     for (std::size_t i = 0; i < kLineCount; ++i) {
       const auto start = static_cast<std::size_t>(mix.offsets[i]);

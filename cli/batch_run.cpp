@@ -88,7 +88,7 @@ void TBatchRun::WritePiece(const TLineEvent& piece, const std::string& name) {
     rest.remove_prefix(slice.size());
   }
   if (!piece.endsLine) return;
-  longLine_.End(out_.Buffer(), piece.cutShort);
+  longLine_.End(out_.Buffer(), piece.cutShort, [this] { out_.WriteWhenFull(); });
   if (!longLine_.Error().empty()) SayBadLine(name, piece.lineNumber, longLine_.Error());
 }
 

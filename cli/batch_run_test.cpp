@@ -180,19 +180,22 @@ TEST(BatchRun, ThreadsGiveTheBytesOfOneThread) {
 }
 
 TEST(BatchRun, ALineOfManyBuffersGivesTheRecordOfTheWholeLine) {
-  // Han characters, control and bad bytes across every cut of the read buffer and of the slices
-  // in which a long line is escaped.
+  // Han characters, control and bad bytes across every cut of the read buffer, of the slices in
+  // which a long line is escaped and of those in which it is kept when reason comes before text.
   std::string line;
-  while (line.size() < 700'000) line += "中\x01\xFF" + std::string(line.size() % 7, 'a');
-  for (const bool json : {true, false}) {
-    const lookup::TRegionNames regionNames(kTable);
-    lookup::TLineRecord record;
-    lookup::JudgeLine(line, regionNames, record);
-    std::string expected = json ? "" : cli::TsvHeader();
-    cli::TRecordWriter(regionNames, json).Append(expected, record);
-    const TRunResult run = RunOver(line + "\n", Options(json, 300'000), 100'000);
-    EXPECT_EQ(run.out, expected) << "json " << json;
-    EXPECT_EQ(run.err, "tovrand-lookup: in.txt:1: invalid UTF-8 at byte 5\n");
+  while (line.size() < 2'300'000) line += "中\x01\xFF" + std::string(line.size() % 7, 'a');
+  for (const std::string_view fields : {"", "reason,text,valid"}) {
+    for (const bool json : {true, false}) {
+      const cli::TBatchOptions options = Options(json, 300'000, fields);
+      const lookup::TRegionNames regionNames(kTable);
+      lookup::TLineRecord record;
+      lookup::JudgeLine(line, regionNames, record);
+      std::string expected = json ? "" : cli::TsvHeader(options.fields);
+      cli::TRecordWriter(regionNames, json, options.fields).Append(expected, record);
+      const TRunResult run = RunOver(line + "\n", options, 100'000);
+      EXPECT_EQ(run.out, expected) << "json " << json << ", fields " << fields;
+      EXPECT_EQ(run.err, "tovrand-lookup: in.txt:1: invalid UTF-8 at byte 5\n");
+    }
   }
 }
 

@@ -166,6 +166,39 @@ TEST(BatchRecord, RegionNamesAreEscapedWhereTheyNeedIt) {
       << tsv;
 }
 
+// However little room the writer puts a record together in, and however long a value is, every
+// record comes out whole: the same bytes as with room for all of it.
+TEST(BatchRecord, RecordsLongerThanTheWritersRoomComeOutWhole) {
+  for (const std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
+    for (const bool json : {true, false}) {
+      const cli::TRecordWriter writer(kRegionNames, json, cli::AllFields(), room);
+      for (const RecordCase& c : kRecordCases) {
+        std::string out = "before";
+        writer.Append(out, Judged(c.line));
+        EXPECT_EQ(out, "before" + std::string(json ? c.json : c.tsv)) << room << " " << c.line;
+      }
+    }
+  }
+  // A region name longer than the whole room.
+  std::u16string longName;
+  std::string longNameUtf8;
+  for (std::size_t i = 0; i < cli::TRecordWriter::kRoom; ++i) {
+    longName += u'区';
+    longNameUtf8 += "区";
+  }
+  const std::u16string line = u"110101\t" + longName;
+  const TLineTable table{line.c_str()};
+  const lookup::TRegionNames regionNames(table);
+  lookup::TLineRecord record;
+  lookup::JudgeLine("110101000101120", regionNames, record);
+  std::string tsv;
+  cli::TRecordWriter(regionNames, false).Append(tsv, record);
+  std::string expected = TsvOf("110101000101120");
+  const std::string_view tableName = "北京市东城区";
+  expected.replace(expected.find(tableName), tableName.size(), longNameUtf8);
+  EXPECT_EQ(tsv, expected);
+}
+
 TEST(BatchRecord, TsvLinesHaveTheHeadersColumnCount) {
   const auto columnsOf = [](std::string_view line) {
     return std::count(line.begin(), line.end(), '\t') + 1;
@@ -182,17 +215,17 @@ TEST(BatchRecord, UpgradedFifteenCharacterNumbersAreValidEighteenCharacterNumber
   // The upgraded form must pass the parser as the same person: same region, date and sex.
   for (std::string_view number : {"110101800229301"sv, "440106900307441"sv, "000000000228123"sv}) {
     const lookup::TLineRecord& record = Judged(number);
-    ASSERT_TRUE(record.valid) << number;
+    ASSERT_TRUE(record.Valid()) << number;
     std::string json;
     kJsonWriter.Append(json, record);
     const std::size_t at = json.find("\"upgraded\":\"") + 12;
     const std::string upgraded = json.substr(at, 18);
-    const std::u16string upgraded16(upgraded.begin(), upgraded.end());
-    ascidnum::TIDNumInfo info;
-    ASSERT_TRUE(ascidnum::ParseIDNum(upgraded16, info)) << upgraded;
-    EXPECT_EQ(info.RegionCode, record.info.RegionCode);
-    EXPECT_EQ(info.BirthDay, record.info.BirthDay);
-    EXPECT_EQ(info.Sex, record.info.Sex);
+    const ascidnum::TIDNumReading reading = ascidnum::ReadIDNum(std::string_view(upgraded));
+    ASSERT_EQ(reading.fault, ascidnum::TIDNumFault::nfNone) << upgraded;
+    EXPECT_EQ(upgraded.substr(0, 6), record.line.substr(0, 6));
+    EXPECT_EQ(ascidnum::DaysSince18991230(reading.year, reading.month, reading.day),
+              record.birthDay);
+    EXPECT_EQ(reading.sex, record.reading.sex);
   }
 }
 

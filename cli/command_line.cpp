@@ -19,45 +19,132 @@ std::uint64_t WholeNumberFromOne(std::string_view text) {
   return stop == end && error == std::errc() ? number : 0;
 }
 
+// The readers of the options' values, each putting one option's value where it belongs.
+bool ReadJson(std::string_view /*value*/, TCommandLine& command) {
+  command.batch.json = true;
+  return true;
+}
+bool ReadNoHeader(std::string_view /*value*/, TCommandLine& command) {
+  command.batch.header = false;
+  return true;
+}
+bool ReadFields(std::string_view value, TCommandLine& command) {
+  TFieldListReading reading = ReadFieldList(value);
+  command.error = std::move(reading.error);
+  command.batch.fields = std::move(reading.fields);
+  return command.error.empty();
+}
+bool ReadPart(std::string_view value, TCommandLine& command) {
+  command.batch.part = WholeNumberFromOne(value);
+  return command.batch.part != 0;
+}
 // The most threads --jobs takes.
 constexpr std::uint64_t kMostJobs = 1024;
-
-// What the value of an option of --generate must be, for a message: "male or female" for --sex.
-std::string_view ValueNeeded(TOptionId id) {
-  switch (id) {
-    case TOptionId::generate: return "a count of numbers from 0 to 1000000000";
-    case TOptionId::region:
-      return "a region code of 6 digits, or its first 2 or 4 (a province or a prefecture)";
-    case TOptionId::born: return "dates as YYYY-MM-DD: FROM..TO, FROM.., ..TO or one DATE";
-    case TOptionId::sex: return "male or female";
-    case TOptionId::seed: return "a whole number from 0 to 18446744073709551615";
-    default: return {};
-  }
+bool ReadJobs(std::string_view value, TCommandLine& command) {
+  const std::uint64_t jobs = WholeNumberFromOne(value);
+  if (jobs == 0 || jobs > kMostJobs) return false;
+  command.batch.jobs = static_cast<unsigned>(jobs);
+  return true;
 }
-
-// Reads value into the field of options that the option of --generate sets: false when the value
-// is none that the option takes.
-bool ReadGenerateOption(TOptionId id, std::string_view value, TGenerateOptions& options) {
-  if (id == TOptionId::generate) {
-    const auto count = CountOption(value);
-    options.count = count.value_or(0);
-    return count.has_value();
-  }
-  if (id == TOptionId::region) return (options.region = RegionOption(value)).has_value();
-  if (id == TOptionId::sex) return (options.sex = SexOption(value)).has_value();
-  if (id == TOptionId::seed) return (options.seed = SeedOption(value)).has_value();
+bool ReadProgress(std::string_view /*value*/, TCommandLine& command) {
+  command.batch.progress = true;
+  return true;
+}
+bool ReadNoProgress(std::string_view /*value*/, TCommandLine& command) {
+  command.batch.progress = false;
+  return true;
+}
+bool ReadCount(std::string_view value, TCommandLine& command) {
+  const auto count = CountOption(value);
+  command.generate.count = count.value_or(0);
+  return count.has_value();
+}
+bool ReadRegion(std::string_view value, TCommandLine& command) {
+  return (command.generate.region = RegionOption(value)).has_value();
+}
+bool ReadBorn(std::string_view value, TCommandLine& command) {
   const auto born = BornOption(value);
   if (born) {
-    options.bornFrom = born->from;
-    options.bornTo = born->to;
+    command.generate.bornFrom = born->from;
+    command.generate.bornTo = born->to;
   }
   return born.has_value();
 }
+bool ReadSex(std::string_view value, TCommandLine& command) {
+  return (command.generate.sex = SexOption(value)).has_value();
+}
+bool ReadSeed(std::string_view value, TCommandLine& command) {
+  return (command.generate.seed = SeedOption(value)).has_value();
+}
+// --help and --version answer at once: the rest of the command line is not read.
+bool ReadHelp(std::string_view /*value*/, TCommandLine& command) {
+  command.action = TCommandLine::TAction::showHelp;
+  return true;
+}
+bool ReadVersion(std::string_view /*value*/, TCommandLine& command) {
+  command.action = TCommandLine::TAction::showVersion;
+  return true;
+}
+
+constexpr TMode kAny = TMode::any, kBatch = TMode::batch, kHistory = TMode::history,
+                kGenerate = TMode::generate;
+constexpr TValueKind kNone = TValueKind::none, kText = TValueKind::text,
+                     kChoice = TValueKind::choice;
+
+}  // namespace
+
+// clang-format off
+const std::vector<TOption>& Options() {
+  // name, short name, mode, chooses the mode, value, argument, choices, needs, missing, help, reader
+  static const std::vector<TOption> options = {
+      {"--batch", "", kBatch, true, kNone, "", "", "", "", "check lines of FILEs or standard input", nullptr},
+      {"--json", "", kBatch, false, kNone, "", "", "", "", "write JSON lines instead of TSV", ReadJson},
+      {"--no-header", "", kBatch, false, kNone, "", "", "", "", "leave out the TSV header line", ReadNoHeader},
+      {"--fields", "", kBatch, false, kText, "LIST", "", "", "a list of field names", "write only the fields of LIST, names separated by commas, in its order: TSV columns (header included) or JSON members, e.g. --fields text,valid,region", ReadFields},
+      {"--part", "", kBatch, false, kText, "N", "", "a whole number from 1 on", "the number of the part", "the input is part N of a bigger one cut at line ends, as 'parallel --pipepart' cuts it: part 1 is its start, with the header; a later part has none, and keeps a byte-order mark at its start as a character of its first line; the records of the parts in order are then those of one run", ReadPart},
+      {"--jobs", "-j", kBatch, false, kText, "N", "", "a whole number from 1 to 1024", "the number of threads", "check lines on N threads, the records in input order as with one; by default as many as there are cores this process may run on", ReadJobs},
+      {"--progress", "", kBatch, false, kNone, "", "", "", "", "show progress on standard error even when it is no terminal", ReadProgress},
+      {"--no-progress", "", kBatch, false, kNone, "", "", "", "", "never show progress; by default it shows when standard error is a terminal and every input is a regular file", ReadNoProgress},
+      {"--history", "", kHistory, true, kNone, "", "", "", "", "show the dated names of each CODE", nullptr},
+      {"--generate", "", kGenerate, true, kText, "N", "", "a count of numbers from 0 to 1000000000", "", "print N test numbers, 0 to 1000000000", ReadCount},
+      {"--region", "", kGenerate, false, kText, "CODE", "", "a region code of 6 digits, or its first 2 or 4 (a province or a prefecture)", "", "the region code, six digits; or its first 2 or 4 digits for every county of a province or a prefecture (11: all of Beijing); by default every county", ReadRegion},
+      {"--born", "", kGenerate, false, kText, "FROM..TO", "", "dates as YYYY-MM-DD: FROM..TO, FROM.., ..TO or one DATE", "", "the birth dates, both included, as YYYY-MM-DD or YYYYMMDD from 0001-01-01 to 9999-12-31; FROM.. ends today, ..TO starts 1980-01-01, one DATE is that day alone; by default 1980-01-01..today", ReadBorn},
+      {"--sex", "", kGenerate, false, kChoice, "SEX", "male female", "", "", "male or female; by default either", ReadSex},
+      {"--seed", "", kGenerate, false, kText, "S", "", "a whole number from 0 to 18446744073709551615", "", "the seed, a whole number from 0 to 18446744073709551615; by default a random one", ReadSeed},
+      {"--help", "-h", kAny, false, kNone, "", "", "", "", "show this help and exit", ReadHelp},
+      {"--version", "-V", kAny, false, kNone, "", "", "", "", "show the version and the editions of both region tables and exit", ReadVersion},
+  };
+  return options;
+}
+// clang-format on
+
+std::string_view ModeOptionName(TMode mode) {
+  for (const TOption& option : Options()) {
+    if (option.mode == mode && option.choosesMode) return option.name;
+  }
+  return {};
+}
+
+std::string ValueNeeded(const TOption& option) {
+  if (option.value != TValueKind::choice) return std::string(option.needs);
+  // "a b c" as "a, b or c".
+  std::string needs;
+  std::string_view words = option.choices;
+  while (!words.empty()) {
+    const std::size_t end = std::min(words.find(' '), words.size());
+    if (!needs.empty()) needs += end == words.size() ? " or " : ", ";
+    needs += words.substr(0, end);
+    words.remove_prefix(std::min(end + 1, words.size()));
+  }
+  return needs;
+}
+
+namespace {
 
 // The value given in argument itself, when argument is option with its value after "=" or, for a
 // short name, right after it: "2" for --part in "--part=2", "8" for --jobs in "-j8".
 std::optional<std::string_view> AttachedValue(std::string_view argument, const TOption& option) {
-  if (option.argument.empty()) return std::nullopt;
+  if (option.value == TValueKind::none) return std::nullopt;
   if (argument.size() > option.name.size() &&
       argument.substr(0, option.name.size()) == option.name && argument[option.name.size()] == '=')
     return argument.substr(option.name.size() + 1);
@@ -67,10 +154,10 @@ std::optional<std::string_view> AttachedValue(std::string_view argument, const T
   return std::nullopt;
 }
 
-// The row of kOptions that argument names; nullptr when none does.
-// FindOption("-h")->id == TOptionId::help, FindOption("--part=2")->id == TOptionId::part.
+// The row of Options() that argument names; nullptr when none does.
+// FindOption("-h")->name == "--help", FindOption("--part=2")->name == "--part".
 const TOption* FindOption(std::string_view argument) {
-  for (const TOption& option : kOptions) {
+  for (const TOption& option : Options()) {
     if (argument == option.name || AttachedValue(argument, option)) return &option;
     if (!option.shortName.empty() && argument == option.shortName) return &option;
   }
@@ -168,8 +255,8 @@ Examples:
     > --sex female --seed 7
   A big file checked on four cores, the records in input order:
     $ tovrand-lookup --batch --jobs 4 numbers.txt > records.tsv
-  The same in parts, one for each machine of a cluster (see --part):
-    $ parallel --pipepart -a numbers.txt --block 50M -k -S host1,host2 \
+  The same in parts by GNU parallel, which can send them to other machines (-S):
+    $ parallel --pipepart -a numbers.txt --block 50M -k \
     > tovrand-lookup --batch --part {#} > records.tsv
 )";
 
@@ -188,11 +275,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
     return command;
   };
 
-  bool batch = false;
-  bool history = false;
-  bool generate = false;
-  std::string_view batchOnlyOption;     // the first option given that needs --batch
-  std::string_view generateOnlyOption;  // the first option given that needs --generate
+  // For each mode: whether its option was given, and the first option of it that was.
+  constexpr std::size_t kModes = static_cast<std::size_t>(TMode::generate) + 1;
+  bool chosen[kModes] = {};
+  std::string_view firstOfMode[kModes] = {};
   std::size_t& next = command.firstOperand;
   for (; next < arguments.size(); ++next) {
     const std::string_view argument = arguments[next];
@@ -204,72 +290,48 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
     const TOption* const option = FindOption(argument);
     if (option == nullptr) return refuse("unknown option '" + std::string(argument) + "'");
     std::optional<std::string_view> value = AttachedValue(argument, *option);
-    if (!value && !option->argument.empty() && next + 1 < arguments.size())
+    if (!value && option->value != TValueKind::none && next + 1 < arguments.size())
       value = arguments[++next];
-    switch (option->id) {
-      case TOptionId::help: command.action = TAction::showHelp; return command;
-      case TOptionId::version: command.action = TAction::showVersion; return command;
-      case TOptionId::batch: batch = true; continue;
-      case TOptionId::history: history = true; continue;
-      case TOptionId::json: command.batch.json = true; break;
-      case TOptionId::noHeader: command.batch.header = false; break;
-      case TOptionId::progress: command.batch.progress = true; break;
-      case TOptionId::noProgress: command.batch.progress = false; break;
-      case TOptionId::fields: {
-        if (!value) return refuse("--fields needs a list of field names");
-        TFieldListReading reading = ReadFieldList(*value);
-        if (!reading.error.empty()) return refuse(std::move(reading.error));
-        command.batch.fields = std::move(reading.fields);
-        break;
-      }
-      case TOptionId::part:
-        if (!value) return refuse("--part needs the number of the part");
-        command.batch.part = WholeNumberFromOne(*value);
-        if (command.batch.part == 0) {
-          return refuse("--part needs a whole number from 1 on, not '" + std::string(*value) + "'");
-        }
-        break;
-      case TOptionId::jobs: {
-        if (!value) return refuse("--jobs needs the number of threads");
-        const std::uint64_t jobs = WholeNumberFromOne(*value);
-        if (jobs == 0 || jobs > kMostJobs) {
-          return refuse("--jobs needs a whole number from 1 to " + std::to_string(kMostJobs) +
-                        ", not '" + std::string(*value) + "'");
-        }
-        command.batch.jobs = static_cast<unsigned>(jobs);
-        break;
-      }
-      case TOptionId::generate:
-      case TOptionId::region:
-      case TOptionId::born:
-      case TOptionId::sex:
-      case TOptionId::seed: {
-        const std::string needs =
-            std::string(option->name) + " needs " + std::string(ValueNeeded(option->id));
-        if (!value) return refuse(needs);
-        if (!ReadGenerateOption(option->id, *value, command.generate))
-          return refuse(needs + ", not '" + std::string(*value) + "'");
-        if (option->id == TOptionId::generate) {
-          generate = true;
-        } else if (generateOnlyOption.empty()) {
-          generateOnlyOption = option->name;
-        }
-        continue;
-      }
+    if (option->value != TValueKind::none && !value) {
+      return refuse(
+          std::string(option->name) + " needs " +
+          (option->missing.empty() ? ValueNeeded(*option) : std::string(option->missing)));
     }
-    // The other options shape the batch run only.
-    if (batchOnlyOption.empty()) batchOnlyOption = option->name;
+    if (option->read != nullptr && !option->read(value.value_or(""), command)) {
+      if (!command.error.empty()) return refuse(std::move(command.error));
+      return refuse(std::string(option->name) + " needs " + ValueNeeded(*option) + ", not '" +
+                    std::string(*value) + "'");
+    }
+    if (command.action != TAction::refuse) return command;  // --help or --version
+    const auto mode = static_cast<std::size_t>(option->mode);
+    if (option->choosesMode) {
+      chosen[mode] = true;
+    } else if (firstOfMode[mode].empty()) {
+      firstOfMode[mode] = option->name;
+    }
   }
 
-  if (!batch && !batchOnlyOption.empty())
-    return refuse(std::string(batchOnlyOption) + " works only with --batch");
-  if (!generate && !generateOnlyOption.empty())
-    return refuse(std::string(generateOnlyOption) + " works only with --generate");
-  if (history && batch) return refuse("--history and --batch do not go together");
-  if (generate && (history || batch)) {
-    return refuse(std::string("--generate and ") + (batch ? "--batch" : "--history") +
-                  " do not go together");
+  // An option needs its mode chosen; two modes do not go together. Both are said of the modes in
+  // the order of their options, a later one before an earlier: "--history and --batch".
+  for (const TOption& option : Options()) {
+    if (!option.choosesMode) continue;
+    const auto mode = static_cast<std::size_t>(option.mode);
+    if (!chosen[mode] && !firstOfMode[mode].empty())
+      return refuse(std::string(firstOfMode[mode]) + " works only with " +
+                    std::string(option.name));
   }
+  std::string_view firstChosen;
+  for (const TOption& option : Options()) {
+    if (!option.choosesMode || !chosen[static_cast<std::size_t>(option.mode)]) continue;
+    if (!firstChosen.empty()) {
+      return refuse(std::string(option.name) + " and " + std::string(firstChosen) +
+                    " do not go together");
+    }
+    firstChosen = option.name;
+  }
+  const bool batch = chosen[static_cast<std::size_t>(TMode::batch)];
+  const bool history = chosen[static_cast<std::size_t>(TMode::history)];
+  const bool generate = chosen[static_cast<std::size_t>(TMode::generate)];
   if (batch && command.batch.part > 1 && arguments.size() - next > 1)
     return refuse("a part after the first takes one FILE at most");
   if (generate) {
@@ -311,17 +373,37 @@ void AppendWrapped(std::string& out, std::string_view lead, std::string_view tex
 }
 
 std::string OptionList(std::size_t width) {
+  // The groups: each mode's options after the option that chooses it, then those of mode any.
+  std::vector<const TOption*> listed;
+  for (const TOption& chooser : Options()) {
+    if (!chooser.choosesMode) continue;
+    listed.push_back(&chooser);
+    for (const TOption& option : Options()) {
+      if (option.mode == chooser.mode && !option.choosesMode) listed.push_back(&option);
+    }
+  }
+  for (const TOption& option : Options()) {
+    if (option.mode == TMode::any) listed.push_back(&option);
+  }
+
   std::size_t labelWidth = 0;
-  for (const TOption& option : kOptions) {
-    labelWidth = std::max(labelWidth, OptionLabel(option).size());
+  for (const TOption* option : listed) {
+    labelWidth = std::max(labelWidth, OptionLabel(*option).size());
   }
   // Two blanks before the names and at least two after them, where the help begins.
   const std::size_t helpColumn = 2 + labelWidth + 2;
   std::string list;
-  for (const TOption& option : kOptions) {
-    std::string lead = "  " + OptionLabel(option);
+  for (const TOption* option : listed) {
+    std::string lead = "  " + OptionLabel(*option);
     lead.resize(helpColumn, ' ');
-    AppendWrapped(list, lead, option.help, helpColumn, width);
+    std::string help;
+    if (!option->choosesMode && option->mode != TMode::any) {
+      help += "with ";
+      help += ModeOptionName(option->mode);
+      help += ": ";
+    }
+    help += option->help;
+    AppendWrapped(list, lead, help, helpColumn, width);
   }
   return list;
 }

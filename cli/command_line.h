@@ -1,6 +1,8 @@
 // What the command line asks of the tool, read without touching anything outside, and the help
-// that says how to ask it. Each option is defined once, in kOptions: the parser and --help read
-// it there, and through --help the manual page and the bash completion.
+// that says how to ask it. Each option is defined once, as a row of Options(): the parser, its
+// messages and
+// --help read it there, the manual page through --help, and the bash completion is made from it
+// when the tool is built (make_bash_completion.cpp).
 #pragma once
 
 #include <cstddef>
@@ -12,58 +14,6 @@
 #include "generate.h"
 
 namespace cli {
-
-// Which option a row of kOptions is, for the parser to act on.
-enum class TOptionId {
-  batch,
-  json,
-  noHeader,
-  fields,
-  part,
-  jobs,
-  progress,
-  noProgress,
-  history,
-  generate,
-  region,
-  born,
-  sex,
-  seed,
-  help,
-  version,
-};
-
-// One option: how it is written, and what --help says of it.
-struct TOption {
-  TOptionId id;
-  std::string_view name;       // "--part"
-  std::string_view shortName;  // "-h"; empty when it has none
-  std::string_view argument;   // the value it takes as --help names it, "N"; empty when none
-  std::string_view help;       // one paragraph, which --help wraps to its width
-};
-
-// Every option, in the order --help lists them. An option that takes a value has it as the next
-// argument or after "=", or right after a short name: "--part 2", "--part=2", "-j 8" or "-j8".
-// clang-format off
-inline constexpr TOption kOptions[] = {
-    {TOptionId::batch, "--batch", "", "", "check lines of FILEs or standard input"},
-    {TOptionId::json, "--json", "", "", "with --batch: write JSON lines instead of TSV"},
-    {TOptionId::noHeader, "--no-header", "", "", "with --batch: leave out the TSV header line"},
-    {TOptionId::fields, "--fields", "", "LIST", "with --batch: write only the fields of LIST, names separated by commas, in its order: TSV columns (header included) or JSON members, e.g. --fields text,valid,region"},
-    {TOptionId::part, "--part", "", "N", "with --batch: the input is part N of a bigger one cut at line ends, as 'parallel --pipepart' cuts it: part 1 is its start, with the header; a later part has none, and keeps a byte-order mark at its start as a character of its first line; the records of the parts in order are then those of one run"},
-    {TOptionId::jobs, "--jobs", "-j", "N", "with --batch: check lines on N threads, 1 to 1024, the records in input order as with one; by default as many as there are cores this process may run on"},
-    {TOptionId::progress, "--progress", "", "", "with --batch: show progress on standard error even when it is no terminal"},
-    {TOptionId::noProgress, "--no-progress", "", "", "with --batch: never show progress; by default it shows when standard error is a terminal and every input is a regular file"},
-    {TOptionId::history, "--history", "", "", "show the dated names of each CODE"},
-    {TOptionId::generate, "--generate", "", "N", "print N test numbers, 0 to 1000000000"},
-    {TOptionId::region, "--region", "", "CODE", "with --generate: the region code, six digits; or its first 2 or 4 digits for every county of a province or a prefecture (11: all of Beijing); by default every county"},
-    {TOptionId::born, "--born", "", "FROM..TO", "with --generate: the birth dates, both included, as YYYY-MM-DD or YYYYMMDD from 0001-01-01 to 9999-12-31; FROM.. ends today, ..TO starts 1980-01-01, one DATE is that day alone; by default 1980-01-01..today"},
-    {TOptionId::sex, "--sex", "", "SEX", "with --generate: male or female; by default either"},
-    {TOptionId::seed, "--seed", "", "S", "with --generate: the seed, a whole number from 0 to 18446744073709551615; by default a random one"},
-    {TOptionId::help, "--help", "-h", "", "show this help and exit"},
-    {TOptionId::version, "--version", "-V", "", "show the version and the editions of both region tables and exit"},
-};
-// clang-format on
 
 struct TCommandLine {
   enum class TAction {
@@ -83,6 +33,54 @@ struct TCommandLine {
   std::string error;             // for refuse: what is wrong
 };
 
+// The mode of the tool that an option belongs to. The batch, the history and the generator are
+// each chosen by an option of their own (--batch, --history, --generate); a lookup of TEXTs is what
+// the tool does without one, and has no options of its own. Options of every mode (--help) have
+// the mode any.
+enum class TMode { any, batch, history, generate };
+
+// What an option takes after it, as the parser and the bash completion read it.
+enum class TValueKind {
+  none,    // nothing: a switch, --json
+  text,    // a text of the form that its argument names, which its reader checks: --part N
+  choice,  // one of the words of its choices: --sex male
+};
+
+// Puts an option's value into the command line: false when the value is none that the option
+// takes. A switch gets an empty value. Where the reader knows more than the option's needs say
+// (the list of --fields), it sets command.error to the message.
+using TOptionReader = bool (*)(std::string_view value, TCommandLine& command);
+
+// One option: how it is written, the mode it belongs to, its value, and what --help says of it.
+struct TOption {
+  std::string_view name;       // "--part"
+  std::string_view shortName;  // "-h"; empty when it has none
+  TMode mode;
+  bool choosesMode;  // the option that chooses its mode: --batch
+  TValueKind value;
+  std::string_view argument;  // the value as --help names it, "N"; empty when none
+  std::string_view choices;   // for a choice: its words, in order, separated by blanks
+  std::string_view needs;     // what a text value must be, for messages: "a whole number from 1
+                              // on"; the choices of a choice say it themselves
+  std::string_view missing;   // what a missing value is said to be, when not needs
+  std::string_view help;      // one paragraph, which --help wraps to its width; an option of a
+                              // mode that another option chooses gets "with --batch: " before it
+  TOptionReader read;
+};
+
+// Every option, in the order --help lists them within their mode's group: the groups go in the
+// order of the options that choose their modes, and those of mode any come last. An option that
+// takes a value has it as the next argument or after "=", or right after a short name: "--part 2",
+// "--part=2", "-j 8" or "-j8".
+const std::vector<TOption>& Options();
+
+// The option that chooses mode: "--batch" for TMode::batch; empty for TMode::any.
+std::string_view ModeOptionName(TMode mode);
+
+// What an option's value needs to be, as the messages say: its needs, or its choices as
+// "male or female".
+std::string ValueNeeded(const TOption& option);
+
 // Reads the program's arguments after its name. Options come before the first TEXT or FILE;
 // "--" ends them. ParseCommandLine({"--batch", "--json", "a.txt"}) gives the action batch, with
 // batch.json and firstOperand 2.
@@ -98,7 +96,7 @@ inline constexpr std::size_t kHelpWidth = 79;
 void AppendWrapped(std::string& out, std::string_view lead, std::string_view text,
                    std::size_t indent, std::size_t width);
 
-// The list of options that --help prints, one row of kOptions after another: the names and the
+// The list of options that --help prints, grouped by mode as Options() says: the names and the
 // value in one column, the help wrapped beside it. Starts "  --batch        check lines of".
 std::string OptionList(std::size_t width);
 

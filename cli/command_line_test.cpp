@@ -180,16 +180,15 @@ TEST(ParseCommandLine, GenerateOptions) {
 
 namespace {
 
-// A value that the option takes: a field list for --fields, one of its values for an option of
-// --generate whose values are no numbers, a number for the others.
+// A value that the option takes: its first choice, a field list for --fields, one of its values
+// for an option of --generate whose values are no numbers, a number for the others.
 std::string GoodValueOf(const cli::TOption& option) {
-  switch (option.id) {
-    case cli::TOptionId::fields: return "valid";
-    case cli::TOptionId::region: return "11";
-    case cli::TOptionId::born: return "2000-01-01..";
-    case cli::TOptionId::sex: return "male";
-    default: return "2";
-  }
+  if (option.value == cli::TValueKind::choice)
+    return std::string(option.choices.substr(0, option.choices.find(' ')));
+  if (option.name == "--fields") return "valid";
+  if (option.name == "--region") return "11";
+  if (option.name == "--born") return "2000-01-01..";
+  return "2";
 }
 
 // The spellings of an option with its value, as a user may type them: {"--part", "2"},
@@ -211,7 +210,7 @@ std::vector<std::vector<std::string>> SpellingsOf(const cli::TOption& option) {
 }
 
 TEST(Options, EveryRowParsesWithItsValue) {
-  for (const cli::TOption& option : cli::kOptions) {
+  for (const cli::TOption& option : cli::Options()) {
     for (const std::vector<std::string>& spelling : SpellingsOf(option)) {
       std::vector<std::string_view> arguments(spelling.begin(), spelling.end());
       arguments.push_back("110101");
@@ -227,12 +226,64 @@ TEST(Options, EveryRowParsesWithItsValue) {
   }
 }
 
-TEST(Options, NoTwoRowsShareANameOrAnId) {
-  for (const cli::TOption& a : cli::kOptions) {
-    for (const cli::TOption& b : cli::kOptions) {
+// The option that chooses mode, with its value: {"--batch"}, {"--generate", "2"}.
+std::vector<std::string> ModeOptionWithValue(cli::TMode mode) {
+  for (const cli::TOption& option : cli::Options()) {
+    if (option.mode == mode && option.choosesMode) return SpellingsOf(option).front();
+  }
+  return {};
+}
+
+TEST(Options, AnOptionOfAModeWorksOnlyWithTheOptionThatChoosesIt) {
+  for (const cli::TOption& option : cli::Options()) {
+    if (option.mode == cli::TMode::any || option.choosesMode) continue;
+    const std::vector<std::string> spelling = SpellingsOf(option).front();
+    std::vector<std::string_view> arguments(spelling.begin(), spelling.end());
+    arguments.push_back("110101");
+    const std::string modeOption(cli::ModeOptionName(option.mode));
+    EXPECT_EQ(cli::ParseCommandLine(arguments).error,
+              std::string(option.name) + " works only with " + modeOption);
+
+    const std::vector<std::string> chooser = ModeOptionWithValue(option.mode);
+    arguments.insert(arguments.begin(), chooser.begin(), chooser.end());
+    if (option.mode == cli::TMode::generate) arguments.pop_back();  // it takes no TEXT
+    const cli::TCommandLine command = cli::ParseCommandLine(arguments);
+    EXPECT_EQ(command.error, "") << testing::PrintToString(arguments);
+  }
+}
+
+TEST(Options, AChoiceTakesEachOfItsWordsAndNoOther) {
+  for (const cli::TOption& option : cli::Options()) {
+    if (option.value != cli::TValueKind::choice) continue;
+    std::vector<std::string> chooser = ModeOptionWithValue(option.mode);
+    std::istringstream words{std::string(option.choices)};
+    for (std::string word; words >> word;) {
+      std::vector<std::string_view> arguments(chooser.begin(), chooser.end());
+      const std::string spelling = std::string(option.name) + "=" + word;
+      arguments.push_back(spelling);
+      EXPECT_EQ(cli::ParseCommandLine(arguments).error, "") << spelling;
+      const std::string unknown = spelling + "x";
+      arguments.back() = unknown;
+      EXPECT_EQ(cli::ParseCommandLine(arguments).error, std::string(option.name) + " needs " +
+                                                            cli::ValueNeeded(option) + ", not '" +
+                                                            word + "x'");
+    }
+  }
+}
+
+TEST(Options, NoTwoRowsShareANameAndEachModeHasOneChooser) {
+  for (const cli::TOption& a : cli::Options()) {
+    if (a.mode != cli::TMode::any) {
+      EXPECT_FALSE(cli::ModeOptionName(a.mode).empty()) << a.name;
+    }
+    EXPECT_EQ(a.value == cli::TValueKind::none, a.argument.empty()) << a.name;
+    EXPECT_EQ(a.value == cli::TValueKind::choice, !a.choices.empty()) << a.name;
+    for (const cli::TOption& b : cli::Options()) {
       if (&a == &b) continue;
       EXPECT_NE(a.name, b.name);
-      EXPECT_NE(a.id, b.id) << a.name << " " << b.name;
+      if (a.choosesMode && b.choosesMode) {
+        EXPECT_NE(a.mode, b.mode) << a.name << " " << b.name;
+      }
       if (!a.shortName.empty()) {
         EXPECT_NE(a.shortName, b.shortName) << a.name << " " << b.name;
       }
@@ -262,7 +313,7 @@ std::string Words(std::string_view text) {
 
 TEST(HelpText, ListsEveryOptionWithItsHelp) {
   const std::vector<std::string> lines = LinesOf(cli::HelpText());
-  for (const cli::TOption& option : cli::kOptions) {
+  for (const cli::TOption& option : cli::Options()) {
     std::string label = "  ";
     if (!option.shortName.empty()) label += std::string(option.shortName) + ", ";
     label += option.name;
@@ -274,8 +325,35 @@ TEST(HelpText, ListsEveryOptionWithItsHelp) {
     ASSERT_NE(line, lines.end()) << "--help does not list " << label;
     std::string help = line->substr(label.size());
     while (++line != lines.end() && line->rfind("   ", 0) == 0) help += " " + *line;
-    EXPECT_EQ(Words(help), Words(option.help)) << label;
+    // An option of a mode that another option chooses says so first: "with --batch: ...".
+    std::string said = std::string(option.help);
+    if (option.mode != cli::TMode::any && !option.choosesMode)
+      said = "with " + std::string(cli::ModeOptionName(option.mode)) + ": " + said;
+    EXPECT_EQ(Words(help), Words(said)) << label;
   }
+}
+
+TEST(HelpText, ListsEachModesOptionsAfterTheOptionThatChoosesIt) {
+  const std::string list = cli::OptionList(cli::kHelpWidth);
+  std::string_view previousMode;  // the option that chose the mode of the option listed last
+  std::vector<std::string_view> modesListed;
+  for (const std::string& line : LinesOf(list)) {
+    if (line.rfind("  -", 0) != 0) continue;
+    const std::size_t nameStart = line.find("--");
+    const std::string name = line.substr(nameStart, line.find(' ', nameStart) - nameStart);
+    for (const cli::TOption& option : cli::Options()) {
+      if (option.name != name) continue;
+      const std::string_view mode = cli::ModeOptionName(option.mode);
+      if (mode != previousMode) {
+        EXPECT_EQ(std::count(modesListed.begin(), modesListed.end(), mode), 0)
+            << name << " is listed apart from the other options of its mode";
+        EXPECT_TRUE(option.choosesMode || option.mode == cli::TMode::any) << name;
+        modesListed.push_back(mode);
+        previousMode = mode;
+      }
+    }
+  }
+  EXPECT_EQ(modesListed.back(), "") << "the options of any mode come last";
 }
 
 TEST(HelpText, EveryLineFitsAnEightyColumnTerminal) {

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <limits>
-#include <tuple>
 #include <vector>
 
 #include "escape.h"
@@ -30,11 +27,10 @@ struct TIntegerDigits {
   std::array<char, 12> chars;
   std::size_t size;
 };
-TIntegerDigits IntegerDigits(double wholeNumber) noexcept {
+TIntegerDigits IntegerDigits(std::int32_t wholeNumber) noexcept {
   TIntegerDigits digits{};
   const char* const end =
-      std::to_chars(digits.chars.data(), digits.chars.data() + digits.chars.size(),
-                    static_cast<std::int32_t>(wholeNumber))
+      std::to_chars(digits.chars.data(), digits.chars.data() + digits.chars.size(), wholeNumber)
           .ptr;
   digits.size = static_cast<std::size_t>(end - digits.chars.data());
   return digits;
@@ -44,94 +40,16 @@ std::string_view ViewOf(const TIntegerDigits& digits) noexcept {
   return {digits.chars.data(), digits.size};
 }
 
-// A field and its name: the TSV column's and the JSON member's.
-struct TFieldName {
-  TField field;
-  std::string_view name;
-};
-
-// The fields in their order, each with its name. To add a field: add it to TField and here, say
-// in WriteField what it holds, and in Longest how long that can be.
-constexpr TFieldName kFields[] = {
-    {TField::text, "text"},
-    {TField::valid, "valid"},
-    {TField::type, "type"},
-    {TField::regionCode, "region_code"},
-    {TField::region, "region"},
-    {TField::birthDate, "birth_date"},
-    {TField::birthDay, "birth_day"},
-    {TField::sex, "sex"},
-    {TField::checksum, "checksum"},
-    {TField::upgraded, "upgraded"},
-    {TField::error, "error"},
-    {TField::reason, "reason"},
-    {TField::expectedCheck, "expected_check"},
-    {TField::regionAtBirth, "region_at_birth"},
-    {TField::regionDated, "region_dated"},
-    {TField::regionNow, "region_now"},
-};
-constexpr std::size_t kFieldCount = std::size(kFields);
-
-// The position of field among the fields, from 0.
-constexpr std::size_t IndexOf(TField field) noexcept { return static_cast<std::size_t>(field); }
-
-// True when every field of kFields stands at the index of its TField, the last one included.
-constexpr bool EachFieldAtItsIndex() noexcept {
-  for (std::size_t i = 0; i < kFieldCount; ++i) {
-    if (IndexOf(kFields[i].field) != i) return false;
-  }
-  return IndexOf(TField::regionNow) + 1 == kFieldCount;
-}
-static_assert(EachFieldAtItsIndex(),
-              "kFields must list every TField once, in the order of TField, and end with its last");
-
-// The words of the fields that hold one of a few, by the number WordOf gives them; the
-// region_dated words are lookup::DatedName's.
-constexpr std::array<std::string_view, 2> kValidWords = {"false", "true"};
-constexpr std::array<std::string_view, 2> kTypeWords = {"idnum15", "idnum18"};
-constexpr std::array<std::string_view, 2> kSexWords = {"female", "male"};
-constexpr std::array<std::string_view, 2> kChecksumWords = {"none", "correct"};
-constexpr std::size_t kDatedWordCount = 4;  // TRegionDated's values
-
-// The number of the word that a valid record's field holds, in the field's list of words.
-std::size_t TypeWordOf(const ascidnum::TIDNumInfo& info) noexcept {
-  return info.IDNumType == ascidnum::TIDNumType::idnum18;
-}
-std::size_t SexWordOf(const ascidnum::TIDNumInfo& info) noexcept {
-  return info.Sex == ascidnum::TSex::sexMale;
-}
-std::size_t ChecksumWordOf(const ascidnum::TIDNumInfo& info) noexcept {
-  return info.ChecksumRst == ascidnum::TChecksumRst::csChecksumCorrect;
-}
-
-// The words of field, or none when its values are free.
-std::vector<std::string_view> WordsOf(TField field) {
-  switch (field) {
-    case TField::valid: return {kValidWords.begin(), kValidWords.end()};
-    case TField::type: return {kTypeWords.begin(), kTypeWords.end()};
-    case TField::sex: return {kSexWords.begin(), kSexWords.end()};
-    case TField::checksum: return {kChecksumWords.begin(), kChecksumWords.end()};
-    case TField::regionDated: {
-      std::vector<std::string_view> words;
-      for (std::size_t i = 0; i < kDatedWordCount; ++i) {
-        words.push_back(lookup::DatedName(static_cast<lookup::TRegionDated>(i)));
-      }
-      return words;
-    }
-    default: return {};
-  }
-}
-
-// The most bytes a name of the region history can take: as many parts as a name has at most, each
-// as long as a stored part can be.
-constexpr std::size_t kLongestPlaceName =
-    std::tuple_size<decltype(regionhistory::TPlaceName::parts)>::value *
-    std::numeric_limits<decltype(regionhistory::TStoredName::partLength)>::max();
+using lookup::IndexOf;
+using lookup::kFieldTable;
+using lookup::TFieldKind;
+using lookup::TFieldRow;
 
 using TPrepared = TRecordWriter::TPrepared;
 
-// Where a record is put together: the pieces are copied into scratch, which has room for the
-// record but for what goes through Appended(), and reach out in one append at the end.
+// Where a record is put together: the pieces are copied into scratch and reach out in one append
+// at the end, or sooner when the next piece does not fit in the room left; a piece longer than all
+// of scratch goes to out at once.
 class TRecordRoom {
  public:
   TRecordRoom(std::string& out, std::string& scratch) noexcept
@@ -140,9 +58,15 @@ class TRecordRoom {
   TRecordRoom& operator=(const TRecordRoom&) = delete;
   ~TRecordRoom() { Flush(); }
 
-  void Put(std::string_view piece) noexcept {
+  void Put(std::string_view piece) {
+    if (piece.size() > static_cast<std::size_t>(end_ - at_)) {
+      Flush();
+      if (piece.size() > scratch_.size()) {
+        out_.append(piece);
+        return;
+      }
+    }
     if (piece.empty()) return;
-    assert(piece.size() <= static_cast<std::size_t>(end_ - at_));  // Longest is too short
     // A TAB or a quote alone is stored, not copied by a call.
     if (piece.size() == 1) {
       *at_++ = piece[0];
@@ -180,9 +104,9 @@ class TFieldWriter {
       : room_(out, scratch), prepared_(prepared) {}
 
   // Starts the record: "{" for JSON.
-  void Begin() noexcept { room_.Put(prepared_.begin); }
+  void Begin() { room_.Put(prepared_.begin); }
   // Ends it and its line.
-  void End() noexcept { room_.Put(prepared_.end); }
+  void End() { room_.Put(prepared_.end); }
   // For a record written in parts: its text has been written.
   void ContinueAfterText() noexcept { first_ = false; }
   // True once a cell or member has been written.
@@ -194,30 +118,27 @@ class TFieldWriter {
     room_.Appended([this, bytes](std::string& out) { prepared_.appendText(out, bytes); });
   }
   // ASCII letters, digits and signs, which neither form escapes: quoted in JSON.
-  void Token(TField field, std::string_view token) noexcept {
+  void Token(TField field, std::string_view token) {
     Piece(prepared_.quotedStarts[IndexOf(field)]);
     room_.Put(token);
     room_.Put(prepared_.quote);
   }
   // A number, true or false, which JSON does not quote.
-  void Literal(TField field, std::string_view literal) noexcept {
+  void Literal(TField field, std::string_view literal) {
     Start(field);
     room_.Put(literal);
   }
-  // The word of number index among those of the field.
-  void Word(TField field, std::size_t index) noexcept {
-    Piece(prepared_.words[IndexOf(field)][index]);
-  }
+  // The value of number value of a word or boolean field: a word from 1 (0: no value), false or
+  // true.
+  void Word(TField field, std::size_t value) { Piece(prepared_.words[IndexOf(field)][value]); }
   // A value that is missing: JSON null, an empty cell.
-  void Null(TField field) noexcept { Piece(prepared_.nulls[IndexOf(field)]); }
+  void Null(TField field) { Piece(prepared_.nulls[IndexOf(field)]); }
   // A field that does not apply: no JSON member, an empty cell.
-  void Absent(TField field) noexcept { Piece(prepared_.absents[IndexOf(field)]); }
+  void Absent(TField field) { Piece(prepared_.absents[IndexOf(field)]); }
   // The field region with a name of the 1998 table.
-  void Region(const lookup::TRegionName& name) noexcept {
-    Piece(prepared_.regionNames[name.index]);
-  }
+  void Region(const lookup::TRegionName& name) { Piece(prepared_.regionNames[name.index]); }
   // A name of the region history, which holds nothing that JSON or TSV escapes.
-  void PlaceName(TField field, const regionhistory::TPlaceName& name) noexcept {
+  void PlaceName(TField field, const regionhistory::TPlaceName& name) {
     Piece(prepared_.quotedStarts[IndexOf(field)]);
     for (std::size_t i = 0; i < name.partCount; ++i) room_.Put(name.parts[i]);
     room_.Put(prepared_.quote);
@@ -225,9 +146,9 @@ class TFieldWriter {
 
  private:
   // The separator and the key of field.
-  void Start(TField field) noexcept { Piece(prepared_.starts[IndexOf(field)]); }
+  void Start(TField field) { Piece(prepared_.starts[IndexOf(field)]); }
   // A piece that starts with the separator, without it when it is the record's first.
-  void Piece(std::string_view piece) noexcept {
+  void Piece(std::string_view piece) {
     if (piece.empty()) return;
     room_.Put(first_ ? piece.substr(1) : piece);
     first_ = false;
@@ -241,12 +162,13 @@ class TFieldWriter {
 // True when the record's text passed the characters test: then it is ASCII digits and at most an
 // X or x, which neither form escapes.
 bool IsDigitsText(const lookup::TLineRecord& record) noexcept {
-  return record.valid || record.expectedCheck != 0 || record.reason == "date"sv;
+  return record.reason == lookup::TReason::none || record.reason == lookup::TReason::date ||
+         record.reason == lookup::TReason::checksum;
 }
 
 // Writes one field of the record: what each field holds, and for which records, in both forms.
 void WriteField(TFieldWriter& writer, TField field, const lookup::TLineRecord& record) {
-  const ascidnum::TIDNumInfo& info = record.info;
+  const ascidnum::TIDNumReading& reading = record.reading;
   const lookup::TRegionHistory& history = record.regionHistory;
   switch (field) {
     case TField::text:
@@ -256,7 +178,7 @@ void WriteField(TFieldWriter& writer, TField field, const lookup::TLineRecord& r
         writer.Text(field, record.line);
       }
       return;
-    case TField::valid: writer.Word(field, record.valid); return;
+    case TField::valid: writer.Word(field, record.Valid()); return;
     case TField::error:
       if (record.error.empty()) {
         writer.Absent(field);
@@ -265,28 +187,28 @@ void WriteField(TFieldWriter& writer, TField field, const lookup::TLineRecord& r
       }
       return;
     case TField::reason:
-      if (record.valid) {
+      if (record.Valid()) {
         writer.Absent(field);
       } else {
-        writer.Token(field, record.reason);
+        writer.Word(field, lookup::ReasonWord(record.reason));
       }
       return;
     case TField::expectedCheck:
-      if (record.expectedCheck == 0) {
-        writer.Absent(field);
-      } else {
+      if (record.reason == lookup::TReason::checksum) {
         writer.Token(field, lookup::ExpectedCheck(record));
+      } else {
+        writer.Absent(field);
       }
       return;
     default: break;
   }
   // The other fields are those of a valid number.
-  if (!record.valid) {
+  if (!record.Valid()) {
     writer.Absent(field);
     return;
   }
   switch (field) {
-    case TField::type: writer.Word(field, TypeWordOf(info)); return;
+    case TField::type: writer.Word(field, lookup::TypeWord(reading)); return;
     case TField::regionCode: writer.Token(field, record.line.substr(0, 6)); return;
     case TField::region:
       if (record.region) {
@@ -296,14 +218,13 @@ void WriteField(TFieldWriter& writer, TField field, const lookup::TLineRecord& r
       }
       return;
     case TField::birthDate:
-      writer.Token(field, ViewOf(lookup::BirthDate(record.birthYear, record.birthMonth,
-                                                   record.birthDayOfMonth)));
+      writer.Token(field, ViewOf(lookup::BirthDate(reading.year, reading.month, reading.day)));
       return;
-    case TField::birthDay: writer.Literal(field, ViewOf(IntegerDigits(info.BirthDay))); return;
-    case TField::sex: writer.Word(field, SexWordOf(info)); return;
-    case TField::checksum: writer.Word(field, ChecksumWordOf(info)); return;
+    case TField::birthDay: writer.Literal(field, ViewOf(IntegerDigits(record.birthDay))); return;
+    case TField::sex: writer.Word(field, lookup::SexWord(reading)); return;
+    case TField::checksum: writer.Word(field, lookup::ChecksumWord(reading)); return;
     case TField::upgraded:
-      if (info.IDNumType == ascidnum::TIDNumType::idnum15) {
+      if (reading.type == ascidnum::TIDNumType::idnum15) {
         writer.Token(field, ViewOf(lookup::Upgraded(record.line)));
       } else {
         writer.Absent(field);
@@ -317,11 +238,7 @@ void WriteField(TFieldWriter& writer, TField field, const lookup::TLineRecord& r
       }
       return;
     case TField::regionDated:
-      if (history.atBirth) {
-        writer.Word(field, static_cast<std::size_t>(history.atBirth->dated));
-      } else {
-        writer.Null(field);
-      }
+      writer.Word(field, history.atBirth ? lookup::DatedWord(history.atBirth->dated) : 0);
       return;
     case TField::regionNow:
       if (history.now) {
@@ -332,28 +249,6 @@ void WriteField(TFieldWriter& writer, TField field, const lookup::TLineRecord& r
       return;
     default: return;
   }
-}
-
-// The longest that field can take in a record, its separator, key and quotes included, but for
-// what goes through TFieldWriter::Text.
-std::size_t Longest(TField field, const TPrepared& prepared) {
-  // The longest of the free values but the names: the birth day's digits.
-  constexpr std::size_t kLongestFreeValue = 24;
-  std::size_t longest = prepared.starts[IndexOf(field)].size() + 2 + kLongestFreeValue;
-  switch (field) {
-    case TField::region:
-      for (const std::string_view piece : prepared.regionNames) {
-        longest = std::max(longest, piece.size());
-      }
-      break;
-    case TField::regionAtBirth:
-    case TField::regionNow: longest += kLongestPlaceName; break;
-    default: break;
-  }
-  for (const std::string& piece : prepared.words[IndexOf(field)]) {
-    longest = std::max(longest, piece.size());
-  }
-  return std::max(longest, prepared.nulls[IndexOf(field)].size());
 }
 
 // Writes the fields of fields from position first to last (not included); the record is begun
@@ -371,115 +266,60 @@ bool WriteFields(TFieldWriter writer, const TFieldList& fields, std::size_t firs
   return writer.Wrote();
 }
 
-// The name a list names as its message quotes it: 'age', or nothing when it is long or no text.
-std::string QuotedName(std::string_view name) {
-  constexpr std::size_t kLongestQuoted = 64;
-  if (name.size() > kLongestQuoted || unicode::Utf8ErrorOffset(name) != unicode::kDecodedWhole)
-    return {};
-  return " '" + std::string(name) + "'";
-}
-
-// The end of every message about a field list: ": the fields are text, valid, ...".
-std::string FieldNamesSentence() {
-  std::string sentence = ": the fields are ";
-  for (const TFieldName& field : kFields) {
-    if (field.field != TField::text) sentence += ", ";
-    sentence += field.name;
-  }
-  return sentence;
-}
-
-// The field named name; nullptr when none is.
-const TFieldName* FieldNamed(std::string_view name) noexcept {
-  for (const TFieldName& field : kFields) {
-    if (field.name == name) return &field;
-  }
-  return nullptr;
-}
-
 }  // namespace
-
-TFieldList AllFields() {
-  TFieldList fields;
-  for (const TFieldName& field : kFields) fields.push_back(field.field);
-  return fields;
-}
 
 std::vector<std::string_view> RecordFieldNames() {
   std::vector<std::string_view> names;
-  for (const TFieldName& field : kFields) names.push_back(field.name);
+  for (const TFieldRow& row : kFieldTable) names.push_back(row.name);
   return names;
 }
 
 TFieldListReading ReadFieldList(std::string_view list) {
-  TFieldListReading reading;
-  const auto refuse = [&reading](std::string fault) {
-    reading.fields.clear();
-    reading.error = std::move(fault) + FieldNamesSentence();
-    return reading;
-  };
-  bool listed[kFieldCount] = {};
-  for (std::size_t start = 0;;) {
-    const std::size_t end = std::min(list.find(',', start), list.size());
-    const std::string_view name = list.substr(start, end - start);
-    if (name.empty())
-      return refuse(list.empty() ? "no field given" : "empty field name in the list");
-    const TFieldName* const field = FieldNamed(name);
-    if (field == nullptr) return refuse("unknown field" + QuotedName(name));
-    if (listed[IndexOf(field->field)]) return refuse("field" + QuotedName(name) + " given twice");
-    listed[IndexOf(field->field)] = true;
-    reading.fields.push_back(field->field);
-    if (end == list.size()) return reading;
-    start = end + 1;
-  }
+  lookup::TFieldListReading reading = lookup::ReadFieldList(list);
+  if (reading.fault != lookup::TFieldListReading::TFault::none) reading.fields.clear();
+  return {std::move(reading.fields), lookup::FieldListMessage(list, reading)};
 }
 
 std::string TsvHeader(const TFieldList& fields) {
   std::string line;
   for (const TField field : fields) {
     if (!line.empty()) line += '\t';
-    line += kFields[IndexOf(field)].name;
+    line += lookup::RowOf(field).name;
   }
   return line + '\n';
 }
 
-TRecordWriter::TRecordWriter(const lookup::TRegionNames& regionNames, bool json, TFieldList fields)
+TRecordWriter::TRecordWriter(const lookup::TRegionNames& regionNames, bool json, TFieldList fields,
+                             std::size_t room)
     : json_(json),
       fields_(std::move(fields)),
       textPosition_(static_cast<std::size_t>(
           std::find(fields_.begin(), fields_.end(), TField::text) - fields_.begin())),
       errorOrReasonBeforeText_(std::any_of(
           fields_.begin(), fields_.begin() + static_cast<std::ptrdiff_t>(textPosition_),
-          [](TField field) { return field == TField::error || field == TField::reason; })) {
-  const auto listed = [this](TField field) {
-    return std::find(fields_.begin(), fields_.end(), field) != fields_.end();
-  };
-  lookups_ = {listed(TField::region), listed(TField::regionAtBirth) ||
-                                          listed(TField::regionDated) || listed(TField::regionNow)};
+          [](TField field) { return field == TField::error || field == TField::reason; })),
+      lookups_(lookup::LookupsOf(fields_)) {
   TPrepared& p = prepared_;
   p.begin = json ? "{" : "";
   p.end = json ? "}\n" : "\n";
   p.quote = json ? "\"" : "";
   p.appendText = json ? AppendJsonString : AppendTsvCell;
-  p.starts.resize(kFieldCount);
-  p.quotedStarts.resize(kFieldCount);
-  p.words.resize(kFieldCount);
-  p.nulls.resize(kFieldCount);
-  p.absents.resize(kFieldCount);
-  for (const TFieldName& field : kFields) {
-    const std::size_t index = IndexOf(field.field);
+  for (const TFieldRow& row : kFieldTable) {
     // JSON: ,"name": before the value; TSV: a TAB.
-    std::string& start = p.starts[index];
-    start = json ? ",\"" + std::string(field.name) + "\":" : "\t";
-    p.quotedStarts[index] = start + std::string(p.quote);
-    p.nulls[index] = json ? start + "null" : start;
-    p.absents[index] = json ? "" : start;
-    for (const std::string_view word : WordsOf(field.field)) {
-      // Only valid's words, true and false, are no JSON strings.
-      const std::string_view quote = field.field == TField::valid ? "" : p.quote;
-      std::string piece = start;
-      piece.append(quote).append(word).append(quote);
-      p.words[index].push_back(std::move(piece));
+    const std::string start = json ? ",\"" + std::string(row.name) + "\":" : "\t";
+    p.starts.push_back(start);
+    p.quotedStarts.push_back(start + std::string(p.quote));
+    p.nulls.push_back(json ? start + "null" : start);
+    p.absents.push_back(json ? "" : start);
+    std::vector<std::string>& words = p.words.emplace_back();
+    if (row.kind == TFieldKind::boolean) {
+      words = {start + "false", start + "true"};
+    } else if (row.kind == TFieldKind::word) {
+      words.push_back(row.noValue == lookup::TNoValue::null ? p.nulls.back() : p.absents.back());
+      for (std::size_t value = 1; value <= row.wordCount; ++value) {
+        words.push_back(start + std::string(p.quote) +
+                        std::string(lookup::WordOf(row.field, value)) + std::string(p.quote));
+      }
     }
   }
   std::vector<std::size_t> regionNameEnds;
@@ -493,8 +333,6 @@ TRecordWriter::TRecordWriter(const lookup::TRegionNames& regionNames, bool json,
     p.regionNames.push_back(
         std::string_view(p.regionNameBytes).substr(start, regionNameEnds[i] - start));
   }
-  std::size_t room = p.begin.size() + p.end.size();
-  for (const TField field : fields_) room += Longest(field, p);
   scratch_.resize(room);
 }
 
@@ -524,12 +362,7 @@ void TLongLineRecord::Begin(std::string& out) {
   record_ = lookup::TLineRecord{};
   if (writer_.TextPosition() == writer_.FieldCount() || HoldsLine()) return;
   // The fields before the text are those that an invalid record has from its start.
-  const bool afterFields = writer_.AppendFieldsBeforeText(out, record_);
-  if (writer_.Json()) {
-    out += afterFields ? R"(,"text":")"sv : R"("text":")"sv;
-  } else if (afterFields) {
-    out += '\t';
-  }
+  BeginText(out);
 }
 
 void TLongLineRecord::Append(std::string& out, std::string_view piece) {
@@ -540,26 +373,52 @@ void TLongLineRecord::Append(std::string& out, std::string_view piece) {
   length_ += piece.size();
   if (writer_.TextPosition() == writer_.FieldCount()) return;
   if (HoldsLine()) {
-    held_ += piece;
-  } else if (writer_.Json()) {
+    // Slices of a size of their own, so that the bytes are held once and no copy grows.
+    if (held_.empty() || held_.back().size() + piece.size() > held_.back().capacity()) {
+      held_.emplace_back().reserve(std::max(piece.size(), kHeldSlice));
+    }
+    held_.back() += piece;
+  } else {
+    AppendTextPiece(out, piece);
+  }
+}
+
+void TLongLineRecord::End(std::string& out, bool cutShort,
+                          const std::function<void()>& writeWhenFull) {
+  // Whatever bytes are missing, the line is too long already, or is no text already.
+  record_.reason = utf8Error_.empty() ? lookup::TReason::length : lookup::TReason::encoding;
+  record_.error = utf8Error_.empty() && cutShort ? "cut short by a read error" : utf8Error_;
+  if (writer_.TextPosition() == writer_.FieldCount()) {
+    writer_.Append(out, record_);
+    return;
+  }
+  if (HoldsLine()) {
+    BeginText(out);
+    for (const std::string& slice : held_) {
+      AppendTextPiece(out, slice);
+      if (writeWhenFull) writeWhenFull();
+    }
+    held_.clear();
+  }
+  if (writer_.Json()) out += '"';
+  writer_.AppendFieldsAfterText(out, record_);
+}
+
+void TLongLineRecord::BeginText(std::string& out) const {
+  const bool afterFields = writer_.AppendFieldsBeforeText(out, record_);
+  if (writer_.Json()) {
+    out += afterFields ? R"(,"text":")"sv : R"("text":")"sv;
+  } else if (afterFields) {
+    out += '\t';
+  }
+}
+
+void TLongLineRecord::AppendTextPiece(std::string& out, std::string_view piece) const {
+  if (writer_.Json()) {
     AppendJsonStringPiece(out, piece);
   } else {
     AppendTsvCell(out, piece);
   }
-}
-
-void TLongLineRecord::End(std::string& out, bool cutShort) {
-  record_.valid = false;
-  // Whatever bytes are missing, the line is too long already, or is no text already.
-  record_.reason = utf8Error_.empty() ? lookup::kReasonLength : lookup::kReasonEncoding;
-  record_.error = utf8Error_.empty() && cutShort ? "cut short by a read error" : utf8Error_;
-  if (writer_.TextPosition() == writer_.FieldCount() || HoldsLine()) {
-    record_.line = held_;
-    writer_.Append(out, record_);
-    return;
-  }
-  if (writer_.Json()) out += '"';
-  writer_.AppendFieldsAfterText(out, record_);
 }
 
 bool TLongLineRecord::HoldsLine() const noexcept { return writer_.ErrorOrReasonBeforeText(); }

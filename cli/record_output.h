@@ -1,56 +1,36 @@
-// How a batch record is written: its fields, listed once in order in kFields, give the TSV columns
-// and the JSON members alike, and --fields picks some of them in an order of its own. A field that
-// does not apply to a record has an empty TSV cell and no JSON member.
+// How a batch record is written: the fields of lookup's field table give the TSV columns and the
+// JSON members alike, and --fields picks some of them in an order of its own. A field that does
+// not apply to a record has an empty TSV cell and no JSON member.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "judge_line.h"
+#include "record_fields.h"
 
 namespace cli {
 
-// The record's fields in their order: the TSV columns and the JSON members.
-enum class TField : std::uint8_t {
-  text,
-  valid,
-  type,
-  regionCode,
-  region,
-  birthDate,
-  birthDay,
-  sex,
-  checksum,
-  upgraded,
-  error,
-  reason,
-  expectedCheck,
-  regionAtBirth,
-  regionDated,
-  regionNow,
-};
-
-// The fields a record is written with, in the order written.
-using TFieldList = std::vector<TField>;
-
-// Every field in its order: what the batch writes unless --fields says otherwise.
-TFieldList AllFields();
+using lookup::AllFields;
+using lookup::TField;
+using lookup::TFieldList;
 
 // The names of the record's fields in their order: the TSV columns and the JSON keys.
 // RecordFieldNames().front() == "text".
 std::vector<std::string_view> RecordFieldNames();
 
-// A comma-separated list of field names read into fields, or why it is refused.
+// A comma-separated list of field names read into fields, or the message that refuses it.
 struct TFieldListReading {
   TFieldList fields;
   std::string error;  // empty when the list is good
 };
 
-// Reads a list such as "valid,region,birth_date": each name once, none empty. The error names
-// the first name at fault and then every field: "unknown field 'age': the fields are text, valid,
-// ...", "field 'sex' given twice: ...", "empty field name in the list: ...", "no field given: ...".
+// Reads a list such as "valid,region,birth_date" as lookup::ReadFieldList does, with
+// lookup::FieldListMessage for a list it refuses: "unknown field 'age': the fields are text,
+// valid, ...".
 TFieldListReading ReadFieldList(std::string_view list);
 
 // The header line of the TSV output, LF included: the names of fields, TAB-separated.
@@ -68,18 +48,24 @@ class TRecordWriter {
     std::string_view end;    // "}\n" or "\n"
     std::string_view quote;  // around a string: '"' or nothing
     void (*appendText)(std::string& out, std::string_view bytes) = nullptr;  // the escape
-    std::vector<std::string> starts;              // by field: the separator and the key
-    std::vector<std::string> quotedStarts;        // by field: those and a string's opening quote
-    std::vector<std::vector<std::string>> words;  // by field: each of the words it holds
-    std::vector<std::string> nulls;               // by field: its value that is missing
-    std::vector<std::string> absents;             // by field: what stands for it not applying
+    std::vector<std::string> starts;        // by field: the separator and the key
+    std::vector<std::string> quotedStarts;  // by field: those and a string's opening quote
+    // By field: the pieces of its values by number: false and true for a boolean, a word's
+    // value from 1 (0: no value, JSON null or nothing as the field's row says).
+    std::vector<std::vector<std::string>> words;
+    std::vector<std::string> nulls;    // by field: its value that is missing
+    std::vector<std::string> absents;  // by field: what stands for it not applying
     std::string regionNameBytes;  // the region field with each name of the 1998 table, in a row
     std::vector<std::string_view> regionNames;  // by TRegionName::index: its piece in those bytes
   };
 
+  // The bytes a record is put together in before they reach the output: a record longer than
+  // that goes out in more than one append.
+  static constexpr std::size_t kRoom = 4096;
+
   // For records judged with regionNames.
-  TRecordWriter(const lookup::TRegionNames& regionNames, bool json,
-                TFieldList fields = AllFields());
+  TRecordWriter(const lookup::TRegionNames& regionNames, bool json, TFieldList fields = AllFields(),
+                std::size_t room = kRoom);
   // Its prepared pieces point into its own bytes.
   TRecordWriter(const TRecordWriter&) = delete;
   TRecordWriter& operator=(const TRecordWriter&) = delete;
@@ -117,15 +103,16 @@ class TRecordWriter {
   bool errorOrReasonBeforeText_;
   lookup::TRegionLookups lookups_;
   TPrepared prepared_;
-  // Where a record is put together, as long as the longest but for the escapes of its text and
-  // error; only Append's calls touch it, so that writing needs no allocation.
+  // Where a record is put together before one append to the output; every piece is measured
+  // against the room left. Only Append's calls touch it, so that writing needs no allocation.
   mutable std::string scratch_;
 };
 
 // The record of a line too long to be a number (over lookup::kLongestPossibleNumber bytes), written
 // while its bytes arrive, so that the line is never held whole: Begin, Append the bytes in pieces,
 // End. The output is that of TRecordWriter::Append for the whole line. Only when the list puts
-// error or reason, which depend on the whole line, before its text, are the bytes kept until End.
+// error or reason, which depend on the whole line, before its text, are the bytes kept until End,
+// once, in slices: End then escapes them slice by slice, calling writeWhenFull after each.
 class TLongLineRecord {
  public:
   explicit TLongLineRecord(const TRecordWriter& writer) : writer_(writer) {}
@@ -138,7 +125,8 @@ class TLongLineRecord {
   void Append(std::string& out, std::string_view piece);
 
   // Ends the record. cutShort: a read error ended the line before its end, which the record says.
-  void End(std::string& out, bool cutShort);
+  // writeWhenFull: called while the kept bytes of a line are written, to pass out on.
+  void End(std::string& out, bool cutShort, const std::function<void()>& writeWhenFull = {});
 
   // Why the bytes so far are no text, as lookup::TLineRecord::error for a whole line; empty while
   // they are.
@@ -147,12 +135,19 @@ class TLongLineRecord {
  private:
   // True when the record needs the whole line before its text can be written.
   bool HoldsLine() const noexcept;
+  // Appends the fields before the text and the text's start: its key and quote in JSON.
+  void BeginText(std::string& out) const;
+  // Appends bytes of the line's text, escaped.
+  void AppendTextPiece(std::string& out, std::string_view piece) const;
+
+  // The bytes a slice of a held line is made for.
+  static constexpr std::size_t kHeldSlice = std::size_t{1} << 20;
 
   const TRecordWriter& writer_;
   std::size_t length_ = 0;  // bytes of the line so far
   std::string utf8Error_;
-  std::string held_;            // the line's bytes, when HoldsLine()
-  lookup::TLineRecord record_;  // the record without its text: not valid, and why
+  std::vector<std::string> held_;  // the line's bytes in slices, when HoldsLine()
+  lookup::TLineRecord record_;     // the record without its text: not valid, and why
 };
 
 }  // namespace cli

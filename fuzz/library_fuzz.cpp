@@ -63,7 +63,8 @@ void CheckRecord(const veskaro_record& record) {
          "an 18-character number's check character is right, a 15-character one has none");
   Expect(std::strlen(record.upgraded) == (is18 ? 0u : 18u), "only a 15-character number upgrades");
   if (!is18) {
-    veskaro_record upgraded;
+    veskaro_record upgraded{};
+    upgraded.size = sizeof upgraded;
     veskaro_check(record.upgraded, 18, &upgraded);
     Expect(upgraded.valid && upgraded.birth_day == record.birth_day,
            "the upgraded form is a valid number of the same birth");
@@ -91,7 +92,8 @@ bool RowIsRecord(const veskaro_columns& columns, std::size_t i, const veskaro_re
 }
 
 void CheckFieldList(std::string_view list) {
-  veskaro_field_list fields;
+  veskaro_field_list fields{};
+  fields.size = sizeof fields;
   const veskaro_status status = veskaro_parse_fields(list.data(), list.size(), &fields);
   char message[64];
   const std::size_t length = veskaro_field_list_message(status, list.data(), list.size(), &fields,
@@ -139,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     &buffer32Columns) == VESKARO_OK,
          "the column calls take sound columns");
   for (std::size_t i = 0; i < count; ++i) {
-    veskaro_record record;
+    veskaro_record record{};
+    record.size = sizeof record;
     Expect(veskaro_check(texts[i], sizes[i], &record) == VESKARO_OK, "a text is checked");
     CheckRecord(record);
     Expect(RowIsRecord(textsColumns, i, record) && RowIsRecord(bufferColumns, 2 * i, record) &&

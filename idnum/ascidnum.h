@@ -1,5 +1,6 @@
 // Resident identity-card numbers of the People's Republic of China: validation and decomposition
-// of the 15-character and the 18-character form. Plain C++ over UTF-16 text; no Qt, no state.
+// of the 15-character and the 18-character form. Plain C++ over UTF-16 text, or over bytes for
+// ASCII text; no Qt, no state.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +16,16 @@ enum class TIDNumType : std::uint8_t { idnum15, idnum18 };
 // Sex by the parity of the sex digit: odd is male, even (0 included) is female.
 enum class TSex : std::uint8_t { sexUnknown, sexMale, sexFemale };
 
-// Outcome of the check-character test; the 15-character form has none.
+// Outcome of the check-character test; the 15-character form has none. csChecksumError is one of
+// the record's defined values, though no step of the parser stores it.
 enum class TChecksumRst : std::uint8_t { csNoChecksum, csChecksumError, csChecksumCorrect };
 
-// What ParseIDNum finds in a well-formed number. The member initialisers are the reset values.
+// What ParseIDNum finds in a well-formed number, as the window shows it; the batch and the library
+// work from TIDNumReading. The member initialisers are the reset values.
 struct TIDNumInfo {
   TIDNumType IDNumType = TIDNumType::idnum15;
   std::u16string RegionCode;  // characters 1 to 6, unchanged
-  std::u16string RegionStr;   // never filled by the parser
+  std::u16string RegionStr;   // a member of the record as defined, never filled by the parser
   double BirthDay = 0;        // whole days since 30 December 1899 (day 0); negative before it
   TSex Sex = TSex::sexUnknown;
   TChecksumRst ChecksumRst = TChecksumRst::csNoChecksum;
@@ -35,7 +38,7 @@ class EConvertError : public std::invalid_argument {
 };
 
 // True exactly for the ASCII digits '0' to '9'. IsDigitChar(u'7') == true, IsDigitChar(u'７') ==
-// false.
+// false. One of the parser's defined functions; the parser itself tests digits inline.
 bool IsDigitChar(char16_t c) noexcept;
 
 // ASCII 'a' to 'z' upper-cased, every other character unchanged; the only case folding of the

@@ -1,9 +1,12 @@
 #include "checker.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 
 #include "place_names.h"
+#include "record_fields.h"
 #include "region_names.h"
 #include "utf8.h"
 
@@ -29,50 +32,41 @@ veskaro_record MissingRecord(std::string_view text) noexcept {
   return record;
 }
 
-// The reason of the judgment's reason word, "checksum" and so on.
-veskaro_reason ReasonOf(std::string_view word) noexcept {
-  for (int reason = VESKARO_REASON_ENCODING; reason <= VESKARO_REASON_CHECKSUM; ++reason) {
-    if (word == veskaro_reason_name(static_cast<veskaro_reason>(reason)))
-      return static_cast<veskaro_reason>(reason);
-  }
-  return VESKARO_REASON_MISSING;
-}
-
-veskaro_dated DatedOf(lookup::TRegionDated dated) noexcept {
-  switch (dated) {
-    case lookup::TRegionDated::atBirth: return VESKARO_DATED_AT_BIRTH;
-    case lookup::TRegionDated::later: return VESKARO_DATED_LATER;
-    case lookup::TRegionDated::earlier: return VESKARO_DATED_EARLIER;
-    case lookup::TRegionDated::undated: return VESKARO_DATED_UNDATED;
-  }
-  return VESKARO_DATED_MISSING;
-}
+// The C enumerations hold the field table's numbers: a reason its TReason, a word its number
+// from 1.
+static_assert(VESKARO_REASON_ENCODING == static_cast<int>(lookup::TReason::encoding) &&
+                  VESKARO_REASON_CHECKSUM == static_cast<int>(lookup::TReason::checksum) &&
+                  VESKARO_REASON_CHECKSUM == std::size(lookup::kReasonWords),
+              "veskaro_reason has the values of lookup::TReason");
+static_assert(VESKARO_TYPE_IDNUM18 == std::size(lookup::kTypeWords) &&
+                  VESKARO_SEX_FEMALE == std::size(lookup::kSexWords) &&
+                  VESKARO_CHECKSUM_CORRECT == std::size(lookup::kChecksumWords) &&
+                  VESKARO_DATED_UNDATED == std::size(lookup::kDatedWords),
+              "each enumeration has a value for each word of its field");
 
 veskaro_string StringOf(std::string_view text) noexcept { return {text.data(), text.size()}; }
 
 // Fills the fields of a valid number from its judgment.
 void FillValid(const lookup::TLineRecord& line, veskaro_record& record) {
-  const ascidnum::TIDNumInfo& info = line.info;
+  const ascidnum::TIDNumReading& reading = line.reading;
   record.valid = 1;
-  const bool is15 = info.IDNumType == ascidnum::TIDNumType::idnum15;
-  record.type = is15 ? VESKARO_TYPE_IDNUM15 : VESKARO_TYPE_IDNUM18;
-  // A valid number's region code is six digits.
-  record.region_code = static_cast<std::int32_t>(*lookup::RegionCodeValue(info.RegionCode));
+  record.type = static_cast<veskaro_type>(lookup::TypeWord(reading));
+  record.region_code = static_cast<std::int32_t>(line.regionCode);
   if (line.region) record.region = StringOf(line.region->utf8);
-  record.birth_year = line.birthYear;
-  record.birth_month = line.birthMonth;
-  record.birth_day_of_month = line.birthDayOfMonth;
-  record.birth_day = static_cast<std::int32_t>(info.BirthDay);
-  record.sex = info.Sex == ascidnum::TSex::sexMale ? VESKARO_SEX_MALE : VESKARO_SEX_FEMALE;
-  record.checksum = is15 ? VESKARO_CHECKSUM_NONE : VESKARO_CHECKSUM_CORRECT;
-  if (is15) {
+  record.birth_year = reading.year;
+  record.birth_month = reading.month;
+  record.birth_day_of_month = reading.day;
+  record.birth_day = line.birthDay;
+  record.sex = static_cast<veskaro_sex>(lookup::SexWord(reading));
+  record.checksum = static_cast<veskaro_checksum>(lookup::ChecksumWord(reading));
+  if (reading.type == ascidnum::TIDNumType::idnum15) {
     const std::array<char, 18> upgraded = lookup::Upgraded(line.line);
     std::copy(upgraded.begin(), upgraded.end(), record.upgraded);
   }
   const lookup::TRegionHistory& history = line.regionHistory;
   if (history.atBirth) {
     record.region_at_birth = WholeName(history.atBirth->name);
-    record.region_dated = DatedOf(history.atBirth->dated);
+    record.region_dated = static_cast<veskaro_dated>(lookup::DatedWord(history.atBirth->dated));
   }
   if (history.now) record.region_now = WholeName(*history.now);
 }
@@ -93,18 +87,27 @@ void TChecker::Check(std::string_view text, veskaro_record& record) {
     return;
   }
   lookup::JudgeLine(text, RegionNames(), line_, lookups_);
-  if (line_.valid) {
+  if (line_.Valid()) {
     FillValid(line_, record);
   } else {
-    record.reason = ReasonOf(line_.reason);
-    record.expected_check = line_.expectedCheck;
+    record.reason = static_cast<veskaro_reason>(line_.reason);
+    if (line_.reason == lookup::TReason::checksum)
+      record.expected_check = line_.reading.expectedCheck;
   }
 }
 
 lookup::TRegionLookups LookupsFor(const veskaro_columns& columns) noexcept {
-  return {columns.region != nullptr, columns.region_at_birth != nullptr ||
-                                         columns.region_dated != nullptr ||
-                                         columns.region_now != nullptr};
+  lookup::TRegionLookups lookups{false, false};
+  const auto ask = [&lookups](const void* array, lookup::TField field) {
+    if (array == nullptr) return;
+    lookups.tableName = lookups.tableName || lookup::RowOf(field).needs.tableName;
+    lookups.history = lookups.history || lookup::RowOf(field).needs.history;
+  };
+  ask(columns.region, lookup::TField::region);
+  ask(columns.region_at_birth, lookup::TField::regionAtBirth);
+  ask(columns.region_dated, lookup::TField::regionDated);
+  ask(columns.region_now, lookup::TField::regionNow);
+  return lookups;
 }
 
 void StoreRow(const veskaro_record& record, const veskaro_columns& columns,

@@ -19,7 +19,17 @@
  *
  * Misuse (a NULL pointer where one is needed, a NULL text with a nonzero length, offsets that go
  * backwards) gets a status other than VESKARO_OK and no crash; a call that fails writes nothing
- * into the caller's arrays but what its description says. */
+ * into the caller's arrays but what its description says.
+ *
+ * Growth: a later libveskaro1 may add fields, always at the end of a struct, so that a program
+ * built against this header keeps working with it unchanged. Each struct that a call reads or
+ * writes therefore begins with its size, which the caller sets to sizeof the struct it was built
+ * with (`record.size = sizeof record;`, or in C `veskaro_record record = {.size = sizeof
+ * record};`), before anything else is set; the library reads and writes only that
+ * many bytes. A library older than the header sets a member it does not know to 0 in what it
+ * writes, and refuses one it does not know in what it reads unless that is 0 (NULL). The rows of
+ * veskaro_history are given with their size the same way. A size smaller than the struct of the
+ * first release gets VESKARO_ERROR_BAD_SIZE. */
 #ifndef VESKARO_H
 #define VESKARO_H
 
@@ -32,15 +42,34 @@
 extern "C" {
 #endif
 
-#if defined(_WIN32)
+/* What the library exports. A Windows DLL exports it when it is built (VESKARO_BUILDING) and a
+ * program imports it from there; a program that links the library statically defines
+ * VESKARO_STATIC. Elsewhere the library hides everything else. */
+#if defined(_WIN32) || defined(__CYGWIN__)
+#if defined(VESKARO_STATIC)
 #define VESKARO_API
+#elif defined(VESKARO_BUILDING)
+#define VESKARO_API __declspec(dllexport)
 #else
+#define VESKARO_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
 #define VESKARO_API __attribute__((visibility("default")))
+#else
+#define VESKARO_API
 #endif
 
-/* The version of this header; veskaro_version() gives that of the loaded library. */
+/* The version of this header: major, minor and the release date YYYYMMDD; veskaro_version() and
+ * veskaro_version_number() give that of the loaded library. A program built against one version
+ * works with any library of the same major version whose number is at least that version's.
+ * VESKARO_VERSION_NUMBER is 1000020130320 for 1.0.20130320: major, minor and date as
+ * MAJOR * 10^12 + MINOR * 10^8 + DATE, so that a later version has a greater number. */
 #define VESKARO_VERSION_MAJOR 1
 #define VESKARO_VERSION_MINOR 0
+#define VESKARO_VERSION_PATCH 20130320
+#define VESKARO_VERSION_NUMBER                                                                     \
+  (VESKARO_VERSION_MAJOR * UINT64_C(1000000000000) + VESKARO_VERSION_MINOR * UINT64_C(100000000) + \
+   VESKARO_VERSION_PATCH)
 
 /* The value of an int32_t field that the record lacks: the region code and the birth date of an
  * invalid number. */
@@ -61,7 +90,8 @@ typedef enum veskaro_status {
   VESKARO_ERROR_TOO_SMALL = 7,      /* the caller's rows hold fewer than the answer has */
   VESKARO_ERROR_BAD_REQUEST = 8,    /* a test-number request that no number can meet */
   VESKARO_ERROR_OUT_OF_MEMORY = 9,  /* the library could not get the memory it works in */
-  VESKARO_ERROR_INTERNAL = 10       /* a fault of the library itself; please report it */
+  VESKARO_ERROR_INTERNAL = 10,      /* a fault of the library itself; please report it */
+  VESKARO_ERROR_BAD_SIZE = 11       /* a struct's size member is less than its first release's */
 } veskaro_status;
 
 /* A short English description of status, e.g. "a field list names an unknown field"; "unknown
@@ -131,6 +161,7 @@ VESKARO_API const char* veskaro_dated_name(veskaro_dated dated);
 /* Everything the batch record says of one text. Integer fields the record lacks hold
  * VESKARO_MISSING_INT, strings the record lacks have data NULL, enumerations their *_MISSING. */
 typedef struct veskaro_record {
+  size_t size;                    /* sizeof(veskaro_record), set by the caller; kept by the call */
   veskaro_string text;            /* the text given, pointing into the caller's bytes */
   uint8_t valid;                  /* 1 for a well-formed number, else 0 */
   veskaro_type type;              /* valid only */
@@ -160,11 +191,12 @@ typedef struct veskaro_record {
                                      is no longer, or never was, in force */
 } veskaro_record;
 
-/* Checks the size bytes at text into *record, overwriting all of it. text may be NULL when size
- * is 0. Any bytes are a text to check: bytes that are not UTF-8 give reason encoding, long texts
- * reason length, without a copy of the text. Returns VESKARO_ERROR_NULL_POINTER for a NULL record
- * or a NULL text of nonzero size (and leaves *record alone), else VESKARO_OK (or
- * VESKARO_ERROR_OUT_OF_MEMORY). */
+/* Checks the size bytes at text into *record, overwriting all of it but record->size, which the
+ * caller sets (see Growth above). text may be NULL when size is 0. Any bytes are a text to check:
+ * bytes that are not UTF-8 give reason encoding, long texts reason length, without a copy of the
+ * text. Returns VESKARO_ERROR_NULL_POINTER for a NULL record or a NULL text of nonzero size,
+ * VESKARO_ERROR_BAD_SIZE for a record->size too small (and leaves *record alone), else VESKARO_OK
+ * (or VESKARO_ERROR_OUT_OF_MEMORY). */
 VESKARO_API veskaro_status veskaro_check(const char* text, size_t size, veskaro_record* record);
 
 /* Writes the birth date of a valid record as the batch does, YYYY-MM-DD and a NUL, into out, which
@@ -198,21 +230,24 @@ typedef enum veskaro_field {
 /* The column name of field: "text", "region_code"...; NULL for a value out of range. */
 VESKARO_API const char* veskaro_field_name(veskaro_field field);
 
-/* The fields a comma-separated list names, in its order, e.g. "valid,region,birth_date". */
+/* The fields a comma-separated list names, in its order, e.g. "valid,region,birth_date". The
+ * array comes last, so that it can grow with the fields: size says how many it holds. */
 typedef struct veskaro_field_list {
-  veskaro_field fields[VESKARO_FIELD_COUNT];
+  size_t size; /* sizeof(veskaro_field_list), set by the caller */
   size_t count;
   /* When the list is refused: where in it the name that is unknown, repeated or empty starts, and
    * its bytes. */
   size_t bad_offset;
   size_t bad_size;
+  veskaro_field fields[VESKARO_FIELD_COUNT];
 } veskaro_field_list;
 
 /* Reads the comma-separated field names at list (size bytes, no spaces: names are compared as
  * they stand) into *fields. Returns VESKARO_OK, or VESKARO_ERROR_UNKNOWN_FIELD,
  * VESKARO_ERROR_REPEATED_FIELD or VESKARO_ERROR_EMPTY_FIELD with fields->bad_offset and
  * fields->bad_size on the name at fault; VESKARO_ERROR_NULL_POINTER for a NULL fields or a NULL
- * list of nonzero size. */
+ * list of nonzero size; VESKARO_ERROR_TOO_SMALL when the list names more fields than fields holds
+ * (a list of a later library's fields). */
 VESKARO_API veskaro_status veskaro_parse_fields(const char* list, size_t size,
                                                 veskaro_field_list* fields);
 
@@ -234,6 +269,7 @@ VESKARO_API size_t veskaro_field_list_message(veskaro_status status, const char*
  * veskaro_record's member of the same name holds for text i; enumerations as their values in one
  * byte. The text field has no array: the caller has the texts. */
 typedef struct veskaro_columns {
+  size_t size; /* sizeof(veskaro_columns), set by the caller */
   uint8_t* valid;
   uint8_t* type; /* veskaro_type values */
   int32_t* region_code;
@@ -259,7 +295,9 @@ typedef struct veskaro_columns {
 /* Checks the count texts texts[i] of sizes[i] bytes into the arrays of *columns. A text may be
  * NULL when its size is 0. Allocates nothing per text. Returns VESKARO_ERROR_NULL_POINTER and
  * writes nothing for a NULL columns, NULL texts or sizes while count is not 0, or a NULL text of
- * nonzero size; else VESKARO_OK (or VESKARO_ERROR_OUT_OF_MEMORY). */
+ * nonzero size; VESKARO_ERROR_BAD_SIZE for a columns->size too small, VESKARO_ERROR_UNKNOWN_FIELD
+ * for an array of a field this library does not have (columns of a later header); else VESKARO_OK
+ * (or VESKARO_ERROR_OUT_OF_MEMORY). */
 VESKARO_API veskaro_status veskaro_check_texts(const char* const* texts, const size_t* sizes,
                                                size_t count, const veskaro_columns* columns);
 
@@ -292,18 +330,22 @@ typedef struct veskaro_history_row {
                               "current" */
 } veskaro_history_row;
 
-/* Writes the names code (0 to 999999) has had, in time order, into rows[0] to rows[capacity - 1]
- * and their number into *count: 0 for a code in no list (--history's "never listed"), 1 for a code
+/* Writes the names code (0 to 999999) has had, in time order, into rows[0] to rows[capacity - 1],
+ * each row_size bytes (sizeof(veskaro_history_row)) after the one before, and their number into
+ * *count: 0 for a code in no list (--history's "never listed"), 1 for a code
  * known only without dates. Returns VESKARO_ERROR_TOO_SMALL, with the rows that fit written and
  * *count the number there are, when capacity is less; rows may be NULL when capacity is 0, to
- * learn the count. VESKARO_ERROR_BAD_ARGUMENT for a code outside 0 to 999999. */
-VESKARO_API veskaro_status veskaro_history(int32_t code, veskaro_history_row* rows, size_t capacity,
-                                           size_t* count);
+ * learn the count. VESKARO_ERROR_BAD_ARGUMENT for a code outside 0 to 999999,
+ * VESKARO_ERROR_BAD_SIZE for a row_size too small. */
+VESKARO_API veskaro_status veskaro_history(int32_t code, veskaro_history_row* rows, size_t row_size,
+                                           size_t capacity, size_t* count);
 
 /* ---- Test numbers ----------------------------------------------------------------------- */
 
 /* What test numbers to make, as `tovrand-lookup --generate` takes them. */
 typedef struct veskaro_generate_request {
+  size_t size;       /* sizeof(veskaro_generate_request), set by the caller; a member added
+                        later means its default when 0 */
   int32_t region;    /* a region code (0 to 999999), or -1 for any code */
   int32_t born_from; /* the births, inclusive, as days since 1899-12-30 (veskaro_day_of_date) */
   int32_t born_to;
@@ -320,7 +362,9 @@ typedef struct veskaro_generate_request {
  * machine. Returns VESKARO_ERROR_BAD_REQUEST and writes no number for a request no number can
  * meet (a range that runs backwards or leaves the years 1 to 9999, a region or sex out of range, a
  * region not in force at any date of the range), with the reason written into error as snprintf
- * writes ("" on success); error may be NULL when error_size is 0. */
+ * writes ("" on success); error may be NULL when error_size is 0. VESKARO_ERROR_BAD_SIZE for a
+ * request->size too small; VESKARO_ERROR_BAD_REQUEST, too, for a member this library does not have
+ * (a later header's) that is not 0. */
 VESKARO_API veskaro_status veskaro_generate(const veskaro_generate_request* request, char* numbers,
                                             size_t count, char* error, size_t error_size);
 
@@ -333,6 +377,10 @@ VESKARO_API int32_t veskaro_day_of_date(int32_t year, int32_t month, int32_t day
 
 /* The library's version, "1.0.20130320": major, minor, release date. */
 VESKARO_API const char* veskaro_version(void);
+
+/* The library's version as VESKARO_VERSION_NUMBER counts it: 1000020130320 for 1.0.20130320. A
+ * program that needs what a later version added checks that this is at least that version's. */
+VESKARO_API uint64_t veskaro_version_number(void);
 
 #ifdef __cplusplus
 }

@@ -30,7 +30,7 @@ static int NameIs(const char* name, const char* expected) {
 }
 
 static void TestOneNumber(void) {
-  veskaro_record record;
+  veskaro_record record = {.size = sizeof record};
   char date[11];
   EXPECT(veskaro_check("11010519491231002X", 18, &record) == VESKARO_OK);
   EXPECT(record.valid == 1);
@@ -119,7 +119,7 @@ static void TestFieldLists(void) {
   };
   size_t i;
   for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-    veskaro_field_list fields;
+    veskaro_field_list fields = {.size = sizeof fields};
     char message[512];
     const size_t size = strlen(cases[i].list);
     const veskaro_status status = veskaro_parse_fields(cases[i].list, size, &fields);
@@ -135,7 +135,7 @@ static void TestFieldLists(void) {
     }
   }
   {
-    veskaro_field_list fields;
+    veskaro_field_list fields = {.size = sizeof fields};
     char small[8];
     EXPECT(veskaro_parse_fields("sex,text", 8, &fields) == VESKARO_OK);
     EXPECT(fields.fields[0] == VESKARO_FIELD_SEX && fields.fields[1] == VESKARO_FIELD_TEXT);
@@ -150,19 +150,21 @@ static void TestFieldLists(void) {
 static void TestHistory(void) {
   veskaro_history_row rows[8];
   size_t count = 0;
-  EXPECT(veskaro_history(220602, rows, 8, &count) == VESKARO_OK);
+  EXPECT(veskaro_history(220602, rows, sizeof rows[0], 8, &count) == VESKARO_OK);
   EXPECT(count >= 2);
   EXPECT(rows[count - 1].code == 220602 && StringIs(rows[count - 1].name, "吉林省白山市浑江区"));
   EXPECT(rows[count - 1].first_list == 201012 && rows[count - 1].last_is_current == 1);
-  EXPECT(veskaro_history(220602, rows, 1, &count) == VESKARO_ERROR_TOO_SMALL && count >= 2);
-  EXPECT(veskaro_history(220602, NULL, 0, &count) == VESKARO_ERROR_TOO_SMALL && count >= 2);
-  EXPECT(veskaro_history(999999, rows, 8, &count) == VESKARO_OK && count == 0);
+  EXPECT(veskaro_history(220602, rows, sizeof rows[0], 1, &count) == VESKARO_ERROR_TOO_SMALL &&
+         count >= 2);
+  EXPECT(veskaro_history(220602, NULL, sizeof rows[0], 0, &count) == VESKARO_ERROR_TOO_SMALL &&
+         count >= 2);
+  EXPECT(veskaro_history(999999, rows, sizeof rows[0], 8, &count) == VESKARO_OK && count == 0);
 }
 
 /* Each kind of misuse, with the status it gets. */
 static void TestMisuse(void) {
-  veskaro_record record;
-  veskaro_field_list fields;
+  veskaro_record record = {.size = sizeof record};
+  veskaro_field_list fields = {.size = sizeof fields};
   veskaro_history_row row;
   size_t count = 7;
   uint8_t valid[2] = {9, 9};
@@ -175,8 +177,10 @@ static void TestMisuse(void) {
   char numbers[18];
   veskaro_generate_request request;
   memset(&columns, 0, sizeof columns);
+  columns.size = sizeof columns;
   columns.valid = valid;
   memset(&request, 0, sizeof request);
+  request.size = sizeof request;
 
   EXPECT(veskaro_check(NULL, 1, &record) == VESKARO_ERROR_NULL_POINTER);
   EXPECT(veskaro_check("1", 1, NULL) == VESKARO_ERROR_NULL_POINTER);
@@ -198,10 +202,10 @@ static void TestMisuse(void) {
   EXPECT(veskaro_parse_fields(NULL, 1, &fields) == VESKARO_ERROR_NULL_POINTER);
   EXPECT(veskaro_parse_fields("valid", 5, NULL) == VESKARO_ERROR_NULL_POINTER);
   EXPECT(veskaro_field_list_message(VESKARO_OK, "a", 1, NULL, NULL, 0) == 0);
-  EXPECT(veskaro_history(110101, NULL, 1, &count) == VESKARO_ERROR_NULL_POINTER);
-  EXPECT(veskaro_history(110101, &row, 1, NULL) == VESKARO_ERROR_NULL_POINTER);
-  EXPECT(veskaro_history(1000000, &row, 1, &count) == VESKARO_ERROR_BAD_ARGUMENT);
-  EXPECT(veskaro_history(-1, &row, 1, &count) == VESKARO_ERROR_BAD_ARGUMENT);
+  EXPECT(veskaro_history(110101, NULL, sizeof row, 1, &count) == VESKARO_ERROR_NULL_POINTER);
+  EXPECT(veskaro_history(110101, &row, sizeof row, 1, NULL) == VESKARO_ERROR_NULL_POINTER);
+  EXPECT(veskaro_history(1000000, &row, sizeof row, 1, &count) == VESKARO_ERROR_BAD_ARGUMENT);
+  EXPECT(veskaro_history(-1, &row, sizeof row, 1, &count) == VESKARO_ERROR_BAD_ARGUMENT);
   EXPECT(veskaro_generate(NULL, numbers, 1, NULL, 0) == VESKARO_ERROR_NULL_POINTER);
   EXPECT(veskaro_generate(&request, NULL, 1, NULL, 0) == VESKARO_ERROR_NULL_POINTER);
   EXPECT(veskaro_error_message(3, NULL, 0) == strlen("invalid UTF-8 at byte 3"));
@@ -215,7 +219,7 @@ static void TestMisuse(void) {
 static void TestHugeText(void) {
   const size_t size = (size_t)64 << 20;
   char* text = (char*)malloc(size);
-  veskaro_record record;
+  veskaro_record record = {.size = sizeof record};
   if (text == NULL) {
     printf("veskaro_c_test.c: no memory for the huge text: not checked\n");
     return;

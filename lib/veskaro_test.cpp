@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -242,7 +243,8 @@ TEST(Libveskaro, EveryFieldIsTheBatchs) {
       VESKARO_OK);
 
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    veskaro_record record;
+    veskaro_record record{};
+    record.size = sizeof record;
     ASSERT_EQ(veskaro_check(lines[i].data(), lines[i].size(), &record), VESKARO_OK);
     EXPECT_EQ(TsvLine(record), batch[i]) << "line " << i + 1;
     const veskaro_string text{lines[i].data(), lines[i].size()};
@@ -275,6 +277,7 @@ TEST(Libveskaro, OnlyTheFieldsAskedForAreWritten) {
   std::vector<char> upgraded(18 * lines.size(), 'u');
   std::vector<veskaro_string> regionNow(lines.size());
   veskaro_columns some{};
+  some.size = sizeof some;
   some.birth_day = birthDay.data();
   some.upgraded = upgraded.data();
   some.region_now = regionNow.data();
@@ -329,9 +332,10 @@ std::string CodeText(std::int32_t code) {
 // The rows of veskaro_history as --history prints them.
 std::string HistoryLines(std::int32_t code) {
   std::size_t count = 0;
-  veskaro_history(code, nullptr, 0, &count);
+  veskaro_history(code, nullptr, sizeof(veskaro_history_row), 0, &count);
   std::vector<veskaro_history_row> rows(count);
-  EXPECT_EQ(veskaro_history(code, rows.data(), rows.size(), &count), VESKARO_OK);
+  EXPECT_EQ(veskaro_history(code, rows.data(), sizeof(veskaro_history_row), rows.size(), &count),
+            VESKARO_OK);
   std::string lines;
   for (const veskaro_history_row& row : rows) {
     const std::string last = row.last_is_current ? "current" : std::to_string(row.last_list);
@@ -374,7 +378,8 @@ TEST(Libveskaro, TestNumbersAreGeneratesAndPassTheCheck) {
       {nullptr, -1, 6, "0001-01-01", "9999-12-31", VESKARO_SEX_MISSING, nullptr},
   };
   for (const TCase& c : cases) {
-    const veskaro_generate_request request{c.code, DayOf(c.from), DayOf(c.to), c.sex, 42, c.digits};
+    const veskaro_generate_request request{sizeof request, c.code, DayOf(c.from), DayOf(c.to),
+                                           c.sex,          42,     c.digits};
     constexpr std::size_t kCount = 200;
     std::vector<char> numbers(18 * kCount);
     char error[200];
@@ -389,7 +394,8 @@ TEST(Libveskaro, TestNumbersAreGeneratesAndPassTheCheck) {
     for (std::size_t i = 0; i < kCount; ++i) {
       const std::string number(numbers.data() + 18 * i, 18);
       EXPECT_EQ(number, generated[i]);
-      veskaro_record record;
+      veskaro_record record{};
+      record.size = sizeof record;
       veskaro_check(number.data(), number.size(), &record);
       EXPECT_TRUE(record.valid) << number;
       EXPECT_EQ(record.region_dated, VESKARO_DATED_AT_BIRTH) << number;
@@ -408,12 +414,15 @@ TEST(Libveskaro, RequestsNoNumberMeetsAreRefused) {
   const std::int32_t day2011 = veskaro_day_of_date(2011, 1, 1);
   const std::int32_t day2020 = veskaro_day_of_date(2020, 12, 31);
   const veskaro_generate_request requests[] = {
-      {110103, day2011, day2020, VESKARO_SEX_MISSING, 1, 6},  // ended before the births
-      {110105, day2020, day2011, VESKARO_SEX_MISSING, 1, 6},  // a range that runs backwards
-      {1000000, day2011, day2020, VESKARO_SEX_MISSING, 1, 6},
-      {-2, day2011, day2020, VESKARO_SEX_MISSING, 1, 6},
-      {110105, day2011, day2020, static_cast<veskaro_sex>(3), 1, 6},
-      {110105, day2011, day2020, VESKARO_SEX_MISSING, 1, 3},
+      {sizeof(veskaro_generate_request), 110103, day2011, day2020, VESKARO_SEX_MISSING, 1,
+       6},  // ended before the births
+      {sizeof(veskaro_generate_request), 110105, day2020, day2011, VESKARO_SEX_MISSING, 1,
+       6},  // a range that runs backwards
+      {sizeof(veskaro_generate_request), 1000000, day2011, day2020, VESKARO_SEX_MISSING, 1, 6},
+      {sizeof(veskaro_generate_request), -2, day2011, day2020, VESKARO_SEX_MISSING, 1, 6},
+      {sizeof(veskaro_generate_request), 110105, day2011, day2020, static_cast<veskaro_sex>(3), 1,
+       6},
+      {sizeof(veskaro_generate_request), 110105, day2011, day2020, VESKARO_SEX_MISSING, 1, 3},
   };
   for (const veskaro_generate_request& request : requests) {
     char numbers[18] = {'n'};
@@ -432,3 +441,88 @@ TEST(Libveskaro, RequestsNoNumberMeetsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A struct of a later header: this one's, and a member after it.
+template <class TStruct, class TLater>
+struct TLaterStruct {
+  TStruct value;
+  TLater later;
+};
+
+}  // namespace
+
+// A program built against a later header, with members this library lacks: those it writes are
+// set to 0, those it reads are refused unless they are 0; a size below the first release's is
+// refused.
+TEST(Libveskaro, StructsOfOtherSizes) {
+  TLaterStruct<veskaro_record, std::int64_t> record{};
+  record.value.size = sizeof record;
+  record.later = -1;
+  EXPECT_EQ(veskaro_check("11010519491231002X", 18, &record.value), VESKARO_OK);
+  EXPECT_EQ(record.value.size, sizeof record);
+  EXPECT_EQ(record.value.region_code, 110105);
+  EXPECT_EQ(record.later, 0);
+
+  TLaterStruct<veskaro_history_row, std::int64_t> rows[2] = {};
+  rows[0].later = rows[1].later = -1;
+  std::size_t count = 0;
+  EXPECT_EQ(veskaro_history(220602, &rows[0].value, sizeof rows[0], 2, &count),
+            VESKARO_ERROR_TOO_SMALL);
+  EXPECT_EQ(rows[1].value.code, 220602);
+  EXPECT_EQ(rows[0].later, 0);
+  EXPECT_EQ(rows[1].later, 0);
+
+  const char* const texts[] = {"11010519491231002X"};
+  const std::size_t sizes[] = {18};
+  std::uint8_t valid = 9;
+  std::int64_t laterColumn = 0;
+  TLaterStruct<veskaro_columns, std::int64_t*> columns{};
+  columns.value.size = sizeof columns;
+  columns.value.valid = &valid;
+  EXPECT_EQ(veskaro_check_texts(texts, sizes, 1, &columns.value), VESKARO_OK);
+  EXPECT_EQ(valid, 1);
+  columns.later = &laterColumn;
+  valid = 9;
+  EXPECT_EQ(veskaro_check_texts(texts, sizes, 1, &columns.value), VESKARO_ERROR_UNKNOWN_FIELD);
+  EXPECT_EQ(valid, 9);
+
+  TLaterStruct<veskaro_generate_request, std::int64_t> request{};
+  request.value = {sizeof request, 110105, 32874, 33238, VESKARO_SEX_MISSING, 7, 6};
+  char numbers[18];
+  char error[100];
+  EXPECT_EQ(veskaro_generate(&request.value, numbers, 1, error, sizeof error), VESKARO_OK);
+  request.later = 1;
+  EXPECT_EQ(veskaro_generate(&request.value, numbers, 1, error, sizeof error),
+            VESKARO_ERROR_BAD_REQUEST);
+  EXPECT_STREQ(error, "the request has a member this library does not know");
+
+  // Each struct with a size too small, or none set.
+  veskaro_record small{};
+  small.size = offsetof(veskaro_record, region_now);
+  EXPECT_EQ(veskaro_check("1", 1, &small), VESKARO_ERROR_BAD_SIZE);
+  EXPECT_EQ(small.reason, VESKARO_REASON_MISSING);
+  char date[11];
+  EXPECT_EQ(veskaro_format_birth_date(&small, date), VESKARO_ERROR_BAD_SIZE);
+  columns.value.size = 0;
+  EXPECT_EQ(veskaro_check_texts(texts, sizes, 1, &columns.value), VESKARO_ERROR_BAD_SIZE);
+  veskaro_field_list fields{};
+  EXPECT_EQ(veskaro_parse_fields("valid", 5, &fields), VESKARO_ERROR_BAD_SIZE);
+  EXPECT_EQ(veskaro_history(220602, &rows[0].value, 8, 1, &count), VESKARO_ERROR_BAD_SIZE);
+  request.value.size = 8;
+  EXPECT_EQ(veskaro_generate(&request.value, numbers, 1, error, sizeof error),
+            VESKARO_ERROR_BAD_SIZE);
+  EXPECT_STREQ(veskaro_status_message(VESKARO_ERROR_BAD_SIZE),
+               "a struct's size is less than its first release's");
+}
+
+// The version as a number, as the header counts it, and as text.
+TEST(Libveskaro, VersionNumber) {
+  EXPECT_EQ(veskaro_version_number(), VESKARO_VERSION_NUMBER);
+  const std::string text = std::to_string(VESKARO_VERSION_MAJOR) + "." +
+                           std::to_string(VESKARO_VERSION_MINOR) + "." +
+                           std::to_string(VESKARO_VERSION_PATCH);
+  EXPECT_EQ(veskaro_version(), text);
+  EXPECT_EQ(veskaro_version_number() % 100000000, VESKARO_VERSION_PATCH);
+}

@@ -36,16 +36,6 @@ TMonth CurrentList() noexcept { return kListMonths[kListCount - 1]; }
 
 }  // namespace
 
-std::string_view DatedName(TRegionDated dated) noexcept {
-  switch (dated) {
-    case TRegionDated::atBirth: return "at_birth";
-    case TRegionDated::later: return "later";
-    case TRegionDated::earlier: return "earlier";
-    case TRegionDated::undated: return "undated";
-  }
-  return {};
-}
-
 std::optional<std::uint32_t> RegionCodeValue(std::u16string_view code) noexcept {
   if (code.size() != 6 || !ascidnum::IsAllDigits(code)) return std::nullopt;
   return ascidnum::DigitsValue(code);

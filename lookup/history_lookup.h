@@ -27,9 +27,6 @@ struct TRegionAtBirth {
   TRegionDated dated;
 };
 
-// The batch field value of dated: "at_birth", "later", "earlier" or "undated".
-std::string_view DatedName(TRegionDated dated) noexcept;
-
 // The code of six ASCII digits as a number, or nothing. RegionCodeValue(u"110101") == 110101.
 std::optional<std::uint32_t> RegionCodeValue(std::u16string_view code) noexcept;
 

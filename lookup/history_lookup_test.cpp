@@ -4,7 +4,6 @@
 
 #include <string>
 
-using lookup::DatedName;
 using lookup::DatedRowsOf;
 using lookup::ListInForceAt;
 using lookup::RegionCodeValue;
@@ -71,7 +70,7 @@ TEST(HistoryLookup, ReadsTheHistoryAsAtTheBirth) {
     ASSERT_EQ(atBirth.has_value(), c.atBirth != nullptr);
     if (atBirth) {
       EXPECT_EQ(JoinedName(atBirth->name), c.atBirth);
-      EXPECT_EQ(DatedName(atBirth->dated), DatedName(c.dated));
+      EXPECT_EQ(atBirth->dated, c.dated);
     }
     const auto& now = history.now;
     ASSERT_EQ(now.has_value(), c.now != nullptr);

@@ -9,17 +9,6 @@
 namespace lookup {
 namespace {
 
-// The reason of a record for a text that fails the parser's test fault.
-std::string_view ReasonOf(ascidnum::TIDNumFault fault) noexcept {
-  switch (fault) {
-    case ascidnum::TIDNumFault::nfLength: return kReasonLength;
-    case ascidnum::TIDNumFault::nfCharacters: return "characters";
-    case ascidnum::TIDNumFault::nfDate: return "date";
-    case ascidnum::TIDNumFault::nfChecksum: return "checksum";
-    default: return {};
-  }
-}
-
 // True when every byte of line is ASCII, so that each byte is one UTF-16 code unit. The bytes are
 // or-ed together eight at a time, then one by one; a byte that is not ASCII sets its high bit.
 bool IsAscii(std::string_view line) noexcept {
@@ -39,23 +28,14 @@ bool IsAscii(std::string_view line) noexcept {
 // ASCII as every valid number is.
 void FillValid(std::string_view number, const ascidnum::TIDNumReading& reading,
                const TRegionNames& regionNames, TRegionLookups lookups, TLineRecord& record) {
-  record.valid = true;
-  ascidnum::TIDNumInfo& info = record.info;
-  info.IDNumType = reading.type;
-  char16_t regionCode[6];
-  std::copy(number.begin(), number.begin() + 6, regionCode);
-  info.RegionCode.assign(regionCode, 6);
-  info.RegionStr.clear();
-  info.BirthDay = ascidnum::DaysSince18991230(reading.year, reading.month, reading.day);
-  info.Sex = reading.sex;
-  info.ChecksumRst = reading.checksum;
-  record.birthYear = reading.year;
-  record.birthMonth = reading.month;
-  record.birthDayOfMonth = reading.day;
-  const std::uint32_t code = ascidnum::DigitsValue(number.substr(0, 6));
-  if (lookups.tableName) record.region = regionNames.NameOf(code);
-  record.regionHistory =
-      lookups.history ? RegionHistoryOf(code, reading.year, reading.month) : TRegionHistory{};
+  record.reason = TReason::none;
+  record.reading = reading;
+  record.birthDay = ascidnum::DaysSince18991230(reading.year, reading.month, reading.day);
+  record.regionCode = ascidnum::DigitsValue(number.substr(0, 6));
+  if (lookups.tableName) record.region = regionNames.NameOf(record.regionCode);
+  record.regionHistory = lookups.history
+                             ? RegionHistoryOf(record.regionCode, reading.year, reading.month)
+                             : TRegionHistory{};
 }
 
 // Copies two decimal digits of value (0 to 99) to out.
@@ -70,30 +50,26 @@ void JudgeLine(std::string_view line, const TRegionNames& regionNames, TLineReco
                TRegionLookups lookups) {
   record.line = line;
   record.error.clear();
-  record.valid = false;
   record.region.reset();
-  record.reason = {};
-  record.expectedCheck = 0;
   ascidnum::TIDNumReading reading;
   if (IsAscii(line)) {
     reading = ascidnum::ReadIDNum(line);
   } else {
-    const std::size_t errorAt = unicode::DecodeUtf8(line, record.text);
+    const std::size_t errorAt = unicode::DecodeUtf8(line, record.utf16);
     if (errorAt != unicode::kDecodedWhole) {
       record.error = InvalidUtf8Error(errorAt);
-      record.info = ascidnum::TIDNumInfo{};
-      record.reason = kReasonEncoding;
+      record.reading = ascidnum::TIDNumReading{};
+      record.reason = TReason::encoding;
       return;
     }
-    reading = ascidnum::ReadIDNum(record.text);
+    reading = ascidnum::ReadIDNum(record.utf16);
   }
   if (reading.fault == ascidnum::TIDNumFault::nfNone) {
     FillValid(line, reading, regionNames, lookups, record);
     return;
   }
-  record.info = ascidnum::TIDNumInfo{};
+  record.reading = reading;
   record.reason = ReasonOf(reading.fault);
-  record.expectedCheck = reading.expectedCheck;
 }
 
 std::string InvalidUtf8Error(std::size_t offset) {
@@ -120,8 +96,8 @@ std::array<char, 18> Upgraded(std::string_view number15) noexcept {
 }
 
 std::string_view ExpectedCheck(const TLineRecord& record) noexcept {
-  if (record.expectedCheck == 0) return {};
-  return {&record.expectedCheck, 1};
+  if (record.reason != TReason::checksum) return {};
+  return {&record.reading.expectedCheck, 1};
 }
 
 }  // namespace lookup

@@ -33,15 +33,13 @@ TEST(JudgeLine, ValidNumbersCarryTheirBirthDate) {
   lookup::TLineRecord record;
   for (const auto& c : cases) {
     lookup::JudgeLine(c.line, kRegionNames, record);
-    ASSERT_TRUE(record.valid) << c.line;
-    EXPECT_EQ(record.birthYear, c.year) << c.line;
-    EXPECT_EQ(record.birthMonth, c.month) << c.line;
-    EXPECT_EQ(record.birthDayOfMonth, c.day) << c.line;
-    EXPECT_EQ(
-        ViewOf(lookup::BirthDate(record.birthYear, record.birthMonth, record.birthDayOfMonth)),
-        c.date);
-    EXPECT_EQ(record.info.BirthDay, ascidnum::DaysSince18991230(record.birthYear, record.birthMonth,
-                                                                record.birthDayOfMonth));
+    ASSERT_TRUE(record.Valid()) << c.line;
+    const ascidnum::TIDNumReading& reading = record.reading;
+    EXPECT_EQ(std::tie(reading.year, reading.month, reading.day), std::tie(c.year, c.month, c.day))
+        << c.line;
+    EXPECT_EQ(ViewOf(lookup::BirthDate(reading.year, reading.month, reading.day)), c.date);
+    EXPECT_EQ(record.birthDay, ascidnum::DaysSince18991230(c.year, c.month, c.day));
+    EXPECT_EQ(record.regionCode, ascidnum::DigitsValue(c.line.substr(0, 6))) << c.line;
   }
 }
 
@@ -69,8 +67,9 @@ TEST(JudgeLine, ReasonsOfAsciiAndOtherLinesAlike) {
   lookup::JudgeLine("110101000101120", kRegionNames, record);
   for (const auto& c : cases) {
     lookup::JudgeLine(c.line, kRegionNames, record);
-    EXPECT_FALSE(record.valid) << c.line;
-    EXPECT_EQ(record.reason, c.reason) << c.line;
+    EXPECT_FALSE(record.Valid()) << c.line;
+    EXPECT_EQ(lookup::WordOf(lookup::TField::reason, lookup::ReasonWord(record.reason)), c.reason)
+        << c.line;
     EXPECT_EQ(lookup::ExpectedCheck(record), c.expectedCheck) << c.line;
     EXPECT_EQ(record.error.empty(), c.reason != "encoding") << c.line;
     EXPECT_FALSE(record.region.has_value()) << c.line;

@@ -87,7 +87,7 @@ TEST(TestNumbers, EveryNumberIsValidInRangeAndItsRegionInForceAtTheBirth) {
       const lookup::TDate birth = lookup::DateOfDay(static_cast<std::int32_t>(info.BirthDay));
       const auto history = lookup::RegionHistoryOf(code, birth.year, birth.month);
       ASSERT_TRUE(history.atBirth.has_value());
-      EXPECT_EQ(DatedName(history.atBirth->dated), "at_birth");
+      EXPECT_EQ(history.atBirth->dated, lookup::TRegionDated::atBirth);
     }
   }
 }

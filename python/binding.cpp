@@ -125,6 +125,7 @@ veskaro_columns ColumnPointers(const std::vector<bool>& wanted, TColumnArrays& a
   const auto asked = [&wanted](veskaro_field field) { return wanted[field]; };
   const bool birthDay = asked(VESKARO_FIELD_BIRTH_DATE) || asked(VESKARO_FIELD_BIRTH_DAY);
   veskaro_columns columns{};
+  columns.size = sizeof columns;
   columns.valid = reinterpret_cast<std::uint8_t*>(DataIf(asked(VESKARO_FIELD_VALID), arrays.valid));
   columns.type = DataIf(asked(VESKARO_FIELD_TYPE), arrays.type);
   columns.region_code = DataIf(asked(VESKARO_FIELD_REGION_CODE), arrays.regionCode);
@@ -388,6 +389,7 @@ py::dict CheckColumns(const py::sequence& values, const std::vector<int>& fields
 // with the library's message (the name at fault and all the names) when it refuses the list.
 std::vector<int> ParseFields(const std::string& list) {
   veskaro_field_list fields{};
+  fields.size = sizeof fields;
   const veskaro_status status = veskaro_parse_fields(list.data(), list.size(), &fields);
   if (status != VESKARO_OK) {
     std::string message(
@@ -436,10 +438,11 @@ py::dict Categories() {
 // the lists are YYYYMM numbers, both 0 for a name known only without dates.
 py::list History(std::int32_t code) {
   std::size_t count = 0;
-  veskaro_status status = veskaro_history(code, nullptr, 0, &count);
+  veskaro_status status = veskaro_history(code, nullptr, sizeof(veskaro_history_row), 0, &count);
   if (status != VESKARO_OK && status != VESKARO_ERROR_TOO_SMALL) ThrowUnlessOk(status);
   std::vector<veskaro_history_row> rows(count);
-  ThrowUnlessOk(veskaro_history(code, rows.data(), rows.size(), &count));
+  ThrowUnlessOk(
+      veskaro_history(code, rows.data(), sizeof(veskaro_history_row), rows.size(), &count));
   py::list names;
   for (const veskaro_history_row& row : rows) {
     names.append(py::make_tuple(StrOf(row.name.data, row.name.size), row.first_list, row.last_list,
@@ -458,8 +461,8 @@ py::object DayOfDate(std::int32_t year, std::int32_t month, std::int32_t day) {
 // str of 18 characters each; ValueError with the library's reason for a request no number can meet.
 py::str Generate(std::size_t count, std::int32_t region, std::uint8_t regionDigits,
                  std::int32_t bornFrom, std::int32_t bornTo, int sex, std::uint64_t seed) {
-  const veskaro_generate_request request{region, bornFrom,    bornTo, static_cast<veskaro_sex>(sex),
-                                         seed,   regionDigits};
+  const veskaro_generate_request request{
+      sizeof request, region, bornFrom, bornTo, static_cast<veskaro_sex>(sex), seed, regionDigits};
   std::string numbers(18 * count, '\0');
   char error[256] = "";
   veskaro_status status = VESKARO_OK;

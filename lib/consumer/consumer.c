@@ -6,7 +6,7 @@
 #include <veskaro.h>
 
 int main(int argc, char** argv) {
-  veskaro_record record;
+  veskaro_record record = {.size = sizeof record};
   if (argc != 2 || veskaro_check(argv[1], strlen(argv[1]), &record) != VESKARO_OK) return 2;
   if (!record.valid) {
     printf("invalid: %s\n", veskaro_reason_name(record.reason));

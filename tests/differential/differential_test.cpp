@@ -18,6 +18,7 @@
 #include "history_model.h"
 #include "lookup.h"
 #include "model.h"
+#include "record_fields.h"
 
 namespace {
 
@@ -279,7 +280,8 @@ model::TRegionFields LookedUpFields(std::uint32_t code, int year, int month) {
   const lookup::TRegionHistory history = lookup::RegionHistoryOf(code, year, month);
   if (history.atBirth) {
     fields.atBirth = regionhistory::JoinedName(history.atBirth->name);
-    fields.dated = std::string(lookup::DatedName(history.atBirth->dated));
+    fields.dated = std::string(
+        lookup::WordOf(lookup::TField::regionDated, lookup::DatedWord(history.atBirth->dated)));
   }
   if (history.now) fields.now = regionhistory::JoinedName(*history.now);
   return fields;

@@ -33,16 +33,17 @@ struct TColumns {
         regionNow(count) {}
 
   veskaro_columns Pointers() {
-    return {valid.data(),     type.data(),          regionCode.data(),      region.data(),
-            birthYear.data(), birthMonth.data(),    birthDayOfMonth.data(), birthDay.data(),
-            sex.data(),       checksum.data(),      upgraded.data(),        errorByte.data(),
-            reason.data(),    expectedCheck.data(), regionAtBirth.data(),   regionDated.data(),
-            regionNow.data()};
+    return {sizeof(veskaro_columns), valid.data(),     type.data(),          regionCode.data(),
+            region.data(),           birthYear.data(), birthMonth.data(),    birthDayOfMonth.data(),
+            birthDay.data(),         sex.data(),       checksum.data(),      upgraded.data(),
+            errorByte.data(),        reason.data(),    expectedCheck.data(), regionAtBirth.data(),
+            regionDated.data(),      regionNow.data()};
   }
 
   // Row i as the record it came from, the error text made from its byte.
   veskaro_record Row(std::size_t i, veskaro_string text) const {
-    veskaro_record record{text,
+    veskaro_record record{sizeof record,
+                          text,
                           valid[i],
                           static_cast<veskaro_type>(type[i]),
                           regionCode[i],
