@@ -255,7 +255,7 @@ Examples:
     > --sex female --seed 7
   A big file checked on four cores, the records in input order:
     $ tovrand-lookup --batch --jobs 4 numbers.txt > records.tsv
-  The same in parts by GNU parallel, which can send them to other machines (-S):
+  The same in parts by GNU parallel, which can send parts to other machines:
     $ parallel --pipepart -a numbers.txt --block 50M -k \
     > tovrand-lookup --batch --part {#} > records.tsv
 )";
