@@ -379,11 +379,13 @@ void FeedTenMillionLines(int fd) {
   }
 }
 
-// The goal is the same for both: under 32 MiB, whatever the input.
-void BM_BatchPeakMemory(benchmark::State& state, void (*feed)(int fd), std::size_t records) {
+// The goal is the same for all on one thread: under 32 MiB, whatever the input. Each thread of
+// --jobs adds two chunks of input and their records.
+void BM_BatchPeakMemory(benchmark::State& state, void (*feed)(int fd), std::size_t records,
+                        const char* jobs = "1") {
   MixBytes();  // made before the clock runs
   long peakKiB = -1;
-  for (auto _ : state) peakKiB = PeakKiBOverPipe(feed, records);
+  for (auto _ : state) peakKiB = PeakKiBOverPipe(feed, records, {"--jobs", jobs});
   if (peakKiB < 0) {
     state.SkipWithError("tovrand-lookup did not exit with status 0");
     return;
@@ -405,7 +407,8 @@ BENCHMARK_CAPTURE(BM_BatchPeakMemory, one_line_of_1_GiB_of_control_bytes,
 void BM_BatchPeakMemoryOfAKeptLine(benchmark::State& state) {
   long peakKiB = -1;
   for (auto _ : state) {
-    peakKiB = PeakKiBOverPipe(FeedOneLineOf256MiBOfControlBytes, 1, {"--fields", "reason,text"});
+    peakKiB = PeakKiBOverPipe(FeedOneLineOf256MiBOfControlBytes, 1,
+                              {"--fields", "reason,text", "--jobs", "1"});
   }
   if (peakKiB < 0) {
     state.SkipWithError("tovrand-lookup did not exit with status 0");
@@ -421,6 +424,15 @@ BENCHMARK(BM_BatchPeakMemoryOfAKeptLine)
     ->UseRealTime()
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_BatchPeakMemory, ten_million_lines, FeedTenMillionLines, 10 * kLineCount)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_BatchPeakMemory, ten_million_lines_on_8_threads, FeedTenMillionLines,
+                  10 * kLineCount, "8")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_BatchPeakMemory, one_line_of_1_GiB_on_8_threads, FeedOneLineOf1GiB, 1, "8")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -36,7 +36,7 @@ struct TBatchOptions {
   // A line longer than a chunk is checked by the run's own thread, as with 1.
   // 0: not given, which the tool makes every core the process may run on.
   unsigned jobs = 0;
-  std::size_t chunkSize = std::size_t{256} << 10;
+  std::size_t chunkSize = std::size_t{64} << 10;
   TFieldList fields = AllFields();  // the fields of each record, in the order written
 };
 
