@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "test_numbers.h"
+#include "number_generator.h"
 
 namespace {
 

@@ -24,11 +24,12 @@ struct TBatchOptions {
   bool json = false;             // JSON lines instead of TSV
   bool header = true;            // TSV: the header line first
   std::optional<bool> progress;  // show the progress display; not set: the tool decides
-  std::uint64_t part =
-      1;  // the run checks this part of an input split at line ends: 1 is its start
+  // The part of an input split at line ends that the run checks: 1 is its start.
+  std::uint64_t part = 1;
   std::uint64_t totalBytes = 0;  // the bytes of all inputs together, for the display; 0: not known
-  std::size_t readSize = std::size_t{1} << 20;  // bytes read at once; a longer line is never held
-                                                // whole
+  // The bytes read at once. A longer line is written while it is read, and held only when its
+  // record needs all of it before its text.
+  std::size_t readSize = std::size_t{1} << 20;
   std::size_t outputChunk = TBufferedOutput::kChunk;
   // The threads that check lines. With 1 the run's own thread reads, checks and writes; with more
   // it reads the input in chunks of chunkSize bytes (readSize at most) cut at line ends, which the

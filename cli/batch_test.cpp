@@ -166,23 +166,12 @@ TEST(BatchRecord, RegionNamesAreEscapedWhereTheyNeedIt) {
       << tsv;
 }
 
-// However little room the writer puts a record together in, and however long a value is, every
-// record comes out whole: the same bytes as with room for all of it.
-TEST(BatchRecord, RecordsLongerThanTheWritersRoomComeOutWhole) {
-  for (const std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
-    for (const bool json : {true, false}) {
-      const cli::TRecordWriter writer(kRegionNames, json, cli::AllFields(), room);
-      for (const RecordCase& c : kRecordCases) {
-        std::string out = "before";
-        writer.Append(out, Judged(c.line));
-        EXPECT_EQ(out, "before" + std::string(json ? c.json : c.tsv)) << room << " " << c.line;
-      }
-    }
-  }
-  // A region name longer than the whole room.
+// The writer's room is measured from what it writes: a name of the table far longer than any of
+// the built-in one's still gives the whole record.
+TEST(BatchRecord, ALongRegionNameGivesTheWholeRecord) {
   std::u16string longName;
   std::string longNameUtf8;
-  for (std::size_t i = 0; i < cli::TRecordWriter::kRoom; ++i) {
+  for (std::size_t i = 0; i < 5000; ++i) {
     longName += u'区';
     longNameUtf8 += "区";
   }
@@ -191,12 +180,14 @@ TEST(BatchRecord, RecordsLongerThanTheWritersRoomComeOutWhole) {
   const lookup::TRegionNames regionNames(table);
   lookup::TLineRecord record;
   lookup::JudgeLine("110101000101120", regionNames, record);
-  std::string tsv;
-  cli::TRecordWriter(regionNames, false).Append(tsv, record);
-  std::string expected = TsvOf("110101000101120");
   const std::string_view tableName = "北京市东城区";
-  expected.replace(expected.find(tableName), tableName.size(), longNameUtf8);
-  EXPECT_EQ(tsv, expected);
+  for (const bool json : {true, false}) {
+    std::string out;
+    cli::TRecordWriter(regionNames, json).Append(out, record);
+    std::string expected = json ? JsonOf("110101000101120") : TsvOf("110101000101120");
+    expected.replace(expected.find(tableName), tableName.size(), longNameUtf8);
+    EXPECT_EQ(out, expected) << json;
+  }
 }
 
 TEST(BatchRecord, TsvLinesHaveTheHeadersColumnCount) {

@@ -65,7 +65,7 @@ struct TOption {
   std::string_view missing;   // what a missing value is said to be, when not needs
   std::string_view help;      // one paragraph, which --help wraps to its width; an option of a
                               // mode that another option chooses gets "with --batch: " before it
-  TOptionReader read;
+  TOptionReader read;         // nullptr for an option that only chooses its mode
 };
 
 // Every option, in the order --help lists them within their mode's group: the groups go in the

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "output.h"
-#include "test_numbers.h"
+#include "number_generator.h"
 
 namespace cli {
 

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
+#include <tuple>
 #include <vector>
 
 #include "escape.h"
@@ -47,25 +50,32 @@ using lookup::TFieldRow;
 
 using TPrepared = TRecordWriter::TPrepared;
 
-// Where a record is put together: the pieces are copied into scratch and reach out in one append
-// at the end, or sooner when the next piece does not fit in the room left; a piece longer than all
-// of scratch goes to out at once.
+// The most bytes a name of the region history can take: as many parts as a name has at most, each
+// as long as a stored part can be.
+constexpr std::size_t kLongestPlaceName =
+    std::tuple_size<decltype(regionhistory::TPlaceName::parts)>::value *
+    std::numeric_limits<decltype(regionhistory::TStoredName::partLength)>::max();
+
+// The bytes a field's value of the record (a token or a literal) has in the room: the longest
+// ones, the 18-character text and upgraded form, fit; a longer one goes out on its own.
+constexpr std::size_t kValueRoom = 24;
+
+// Where a record is put together: its pieces are copied into scratch and reach out in one append
+// at the end. Scratch is as long as the record's fields can take (MeasuredRoom): the writer's
+// prepared pieces and the history's names by their measure, every other value by kValueRoom,
+// which is checked for each value.
 class TRecordRoom {
  public:
   TRecordRoom(std::string& out, std::string& scratch) noexcept
-      : out_(out), scratch_(scratch), at_(scratch.data()), end_(scratch.data() + scratch.size()) {}
+      : out_(out), scratch_(scratch), at_(scratch.data()) {}
   TRecordRoom(const TRecordRoom&) = delete;
   TRecordRoom& operator=(const TRecordRoom&) = delete;
   ~TRecordRoom() { Flush(); }
 
-  void Put(std::string_view piece) {
-    if (piece.size() > static_cast<std::size_t>(end_ - at_)) {
-      Flush();
-      if (piece.size() > scratch_.size()) {
-        out_.append(piece);
-        return;
-      }
-    }
+  // A piece that the room was measured for: one of the writer's prepared pieces, or a part of a
+  // history name.
+  void PutMeasured(std::string_view piece) noexcept {
+    assert(piece.size() <= static_cast<std::size_t>(scratch_.data() + scratch_.size() - at_));
     if (piece.empty()) return;
     // A TAB or a quote alone is stored, not copied by a call.
     if (piece.size() == 1) {
@@ -74,6 +84,15 @@ class TRecordRoom {
     }
     std::memcpy(at_, piece.data(), piece.size());
     at_ += piece.size();
+  }
+
+  // A value of the record, which has kValueRoom bytes: a longer one goes out on its own.
+  void PutValue(std::string_view value) {
+    if (value.size() > kValueRoom) {
+      Appended([value](std::string& out) { out += value; });
+      return;
+    }
+    PutMeasured(value);
   }
 
   // Calls append(out) for bytes that code of its own appends to a std::string.
@@ -92,7 +111,6 @@ class TRecordRoom {
   std::string& out_;
   std::string& scratch_;
   char* at_;
-  const char* end_;
 };
 
 // Writes the fields of one record, JSON members or TSV cells, from the writer's prepared pieces.
@@ -104,9 +122,9 @@ class TFieldWriter {
       : room_(out, scratch), prepared_(prepared) {}
 
   // Starts the record: "{" for JSON.
-  void Begin() { room_.Put(prepared_.begin); }
+  void Begin() noexcept { room_.PutMeasured(prepared_.begin); }
   // Ends it and its line.
-  void End() { room_.Put(prepared_.end); }
+  void End() noexcept { room_.PutMeasured(prepared_.end); }
   // For a record written in parts: its text has been written.
   void ContinueAfterText() noexcept { first_ = false; }
   // True once a cell or member has been written.
@@ -120,37 +138,41 @@ class TFieldWriter {
   // ASCII letters, digits and signs, which neither form escapes: quoted in JSON.
   void Token(TField field, std::string_view token) {
     Piece(prepared_.quotedStarts[IndexOf(field)]);
-    room_.Put(token);
-    room_.Put(prepared_.quote);
+    room_.PutValue(token);
+    room_.PutMeasured(prepared_.quote);
   }
-  // A number, true or false, which JSON does not quote.
+  // A number, which JSON does not quote.
   void Literal(TField field, std::string_view literal) {
     Start(field);
-    room_.Put(literal);
+    room_.PutValue(literal);
   }
   // The value of number value of a word or boolean field: a word from 1 (0: no value), false or
   // true.
-  void Word(TField field, std::size_t value) { Piece(prepared_.words[IndexOf(field)][value]); }
+  void Word(TField field, std::size_t value) noexcept {
+    Piece(prepared_.words[IndexOf(field)][value]);
+  }
   // A value that is missing: JSON null, an empty cell.
-  void Null(TField field) { Piece(prepared_.nulls[IndexOf(field)]); }
+  void Null(TField field) noexcept { Piece(prepared_.nulls[IndexOf(field)]); }
   // A field that does not apply: no JSON member, an empty cell.
-  void Absent(TField field) { Piece(prepared_.absents[IndexOf(field)]); }
+  void Absent(TField field) noexcept { Piece(prepared_.absents[IndexOf(field)]); }
   // The field region with a name of the 1998 table.
-  void Region(const lookup::TRegionName& name) { Piece(prepared_.regionNames[name.index]); }
+  void Region(const lookup::TRegionName& name) noexcept {
+    Piece(prepared_.regionNames[name.index]);
+  }
   // A name of the region history, which holds nothing that JSON or TSV escapes.
-  void PlaceName(TField field, const regionhistory::TPlaceName& name) {
+  void PlaceName(TField field, const regionhistory::TPlaceName& name) noexcept {
     Piece(prepared_.quotedStarts[IndexOf(field)]);
-    for (std::size_t i = 0; i < name.partCount; ++i) room_.Put(name.parts[i]);
-    room_.Put(prepared_.quote);
+    for (std::size_t i = 0; i < name.partCount; ++i) room_.PutMeasured(name.parts[i]);
+    room_.PutMeasured(prepared_.quote);
   }
 
  private:
   // The separator and the key of field.
-  void Start(TField field) { Piece(prepared_.starts[IndexOf(field)]); }
-  // A piece that starts with the separator, without it when it is the record's first.
-  void Piece(std::string_view piece) {
+  void Start(TField field) noexcept { Piece(prepared_.starts[IndexOf(field)]); }
+  // A prepared piece that starts with the separator, without it when it is the record's first.
+  void Piece(std::string_view piece) noexcept {
     if (piece.empty()) return;
-    room_.Put(first_ ? piece.substr(1) : piece);
+    room_.PutMeasured(first_ ? piece.substr(1) : piece);
     first_ = false;
   }
 
@@ -251,6 +273,29 @@ void WriteField(TFieldWriter& writer, TField field, const lookup::TLineRecord& r
   }
 }
 
+// The most bytes that field can take in the room: its longest prepared piece, a quote, and a value
+// or a name of the history.
+std::size_t FieldRoom(TField field, const TPrepared& prepared) {
+  const std::size_t index = IndexOf(field);
+  std::size_t longest =
+      std::max({prepared.starts[index].size(), prepared.quotedStarts[index].size(),
+                prepared.nulls[index].size(), prepared.absents[index].size()});
+  for (const std::string& piece : prepared.words[index]) longest = std::max(longest, piece.size());
+  if (field == TField::region) {
+    for (const std::string_view piece : prepared.regionNames) {
+      longest = std::max(longest, piece.size());
+    }
+  }
+  return longest + prepared.quote.size() + std::max(kValueRoom, kLongestPlaceName);
+}
+
+// The room a record of fields takes, its start and end included.
+std::size_t MeasuredRoom(const TFieldList& fields, const TPrepared& prepared) {
+  std::size_t room = prepared.begin.size() + prepared.end.size();
+  for (const TField field : fields) room += FieldRoom(field, prepared);
+  return room;
+}
+
 // Writes the fields of fields from position first to last (not included); the record is begun
 // when first is 0, else continued after its text, and ended when last is the list's size. True
 // when it wrote a cell or member.
@@ -289,8 +334,7 @@ std::string TsvHeader(const TFieldList& fields) {
   return line + '\n';
 }
 
-TRecordWriter::TRecordWriter(const lookup::TRegionNames& regionNames, bool json, TFieldList fields,
-                             std::size_t room)
+TRecordWriter::TRecordWriter(const lookup::TRegionNames& regionNames, bool json, TFieldList fields)
     : json_(json),
       fields_(std::move(fields)),
       textPosition_(static_cast<std::size_t>(
@@ -333,7 +377,7 @@ TRecordWriter::TRecordWriter(const lookup::TRegionNames& regionNames, bool json,
     p.regionNames.push_back(
         std::string_view(p.regionNameBytes).substr(start, regionNameEnds[i] - start));
   }
-  scratch_.resize(room);
+  scratch_.resize(MeasuredRoom(fields_, p));
 }
 
 bool TRecordWriter::AppendFields(std::string& out, const lookup::TLineRecord& record,

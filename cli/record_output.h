@@ -59,13 +59,9 @@ class TRecordWriter {
     std::vector<std::string_view> regionNames;  // by TRegionName::index: its piece in those bytes
   };
 
-  // The bytes a record is put together in before they reach the output: a record longer than
-  // that goes out in more than one append.
-  static constexpr std::size_t kRoom = 4096;
-
   // For records judged with regionNames.
-  TRecordWriter(const lookup::TRegionNames& regionNames, bool json, TFieldList fields = AllFields(),
-                std::size_t room = kRoom);
+  TRecordWriter(const lookup::TRegionNames& regionNames, bool json,
+                TFieldList fields = AllFields());
   // Its prepared pieces point into its own bytes.
   TRecordWriter(const TRecordWriter&) = delete;
   TRecordWriter& operator=(const TRecordWriter&) = delete;
@@ -103,8 +99,9 @@ class TRecordWriter {
   bool errorOrReasonBeforeText_;
   lookup::TRegionLookups lookups_;
   TPrepared prepared_;
-  // Where a record is put together before one append to the output; every piece is measured
-  // against the room left. Only Append's calls touch it, so that writing needs no allocation.
+  // Where a record is put together before one append to the output: as long as its fields can
+  // take, measured from the prepared pieces, with a set room for each value of a record, which
+  // is checked. Only Append's calls touch it, so that writing needs no allocation.
   mutable std::string scratch_;
 };
 

@@ -10,8 +10,8 @@
 #                    as one of fewer members must: the check above can fail
 set -eu
 dump() {
-  abidw --drop-private-types --no-corpus-path --no-comp-dir-path --short-locs --no-elf-needed \
-    --out-file "$2" "$1"
+  abidw --drop-private-types --no-corpus-path --no-comp-dir-path --no-show-locs --no-elf-needed \
+    --type-id-style hash --out-file "$2" "$1"
 }
 compare() {
   abidiff --no-added-syms --suppressions "$3" "$2" "$1"

@@ -19,7 +19,8 @@ class TChecker {
 
   // Overwrites record with the answer for text: bytes that are not UTF-8 get reason encoding and
   // their error_byte, texts too long to be a number reason length, the others the judgment of
-  // lookup::JudgeLine. The error text is left "" (veskaro_error_message writes it).
+  // lookup::JudgeLine. The error text is left "": veskaro_check writes it from error_byte, as
+  // veskaro_error_message does.
   void Check(std::string_view text, veskaro_record& record);
 
  private:

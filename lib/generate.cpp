@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "test_numbers.h"
+#include "number_generator.h"
 
 namespace veskaro {
 namespace {

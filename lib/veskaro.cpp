@@ -55,6 +55,12 @@ constexpr std::size_t kRequestFirstEnd =
     offsetof(veskaro_generate_request, region_digits) + sizeof(std::uint8_t);
 constexpr std::size_t kRequestEnd = kRequestFirstEnd;
 
+// Whether a caller's size member may be that of its struct, whose first release ended at firstEnd:
+// no struct will be as big as 64 KiB, so that a size left unset is refused rather than written to.
+constexpr bool SizeIsSound(std::size_t size, std::size_t firstEnd) noexcept {
+  return size >= firstEnd && size <= 0x10000;
+}
+
 // Copies what the caller's struct given holds, size bytes of which this library knows end, into
 // own, whose other members are 0. False when given holds a member past end that is not 0, which
 // this library cannot honour.
@@ -70,7 +76,7 @@ bool ReadGrown(const TStruct& given, std::size_t size, std::size_t end, TStruct&
 
 // Writes own, whose members end at end, into the size bytes at out for a caller built with
 // another header: the members out's struct has, 0 for those this library lacks. Leaves out's
-// first size_t alone when that is its size member.
+// first keep bytes alone (its size member).
 void WriteGrown(const void* own, std::size_t end, void* out, std::size_t size,
                 std::size_t keep) noexcept {
   const std::size_t written = std::min(size, end);
@@ -109,7 +115,7 @@ std::string ErrorText(std::int64_t errorByte) {
 // Checks the count texts that textAt(i) gives into columns, with one checker for them all.
 template <class TTextAt>
 veskaro_status CheckColumn(std::size_t count, TTextAt&& textAt, const veskaro_columns& given) {
-  if (given.size < kColumnsFirstEnd) return VESKARO_ERROR_BAD_SIZE;
+  if (!SizeIsSound(given.size, kColumnsFirstEnd)) return VESKARO_ERROR_BAD_SIZE;
   veskaro_columns columns;
   if (!ReadGrown(given, given.size, kColumnsEnd, columns)) return VESKARO_ERROR_UNKNOWN_FIELD;
   return Guarded([&] {
@@ -188,7 +194,7 @@ const char* veskaro_field_name(veskaro_field field) {
 
 veskaro_status veskaro_check(const char* text, size_t size, veskaro_record* record) {
   if (record == nullptr || (text == nullptr && size != 0)) return VESKARO_ERROR_NULL_POINTER;
-  if (record->size < kRecordFirstEnd) return VESKARO_ERROR_BAD_SIZE;
+  if (!SizeIsSound(record->size, kRecordFirstEnd)) return VESKARO_ERROR_BAD_SIZE;
   return Guarded([&] {
     veskaro_record own{};
     veskaro::TChecker().Check(std::string_view(text, size), own);
@@ -200,7 +206,7 @@ veskaro_status veskaro_check(const char* text, size_t size, veskaro_record* reco
 
 veskaro_status veskaro_format_birth_date(const veskaro_record* record, char out[11]) {
   if (record == nullptr || out == nullptr) return VESKARO_ERROR_NULL_POINTER;
-  if (record->size < kRecordFirstEnd) {
+  if (!SizeIsSound(record->size, kRecordFirstEnd)) {
     out[0] = '\0';
     return VESKARO_ERROR_BAD_SIZE;
   }
@@ -249,7 +255,7 @@ size_t veskaro_error_message(int64_t error_byte, char* out, size_t out_size) {
 
 veskaro_status veskaro_parse_fields(const char* list, size_t size, veskaro_field_list* fields) {
   if (fields == nullptr || (list == nullptr && size != 0)) return VESKARO_ERROR_NULL_POINTER;
-  if (fields->size < kFieldListFirstEnd) return VESKARO_ERROR_BAD_SIZE;
+  if (!SizeIsSound(fields->size, kFieldListFirstEnd)) return VESKARO_ERROR_BAD_SIZE;
   veskaro_field_list own{};
   veskaro_status status =
       Guarded([&] { return veskaro::ParseFieldList(std::string_view(list, size), own); });
@@ -266,7 +272,8 @@ veskaro_status veskaro_parse_fields(const char* list, size_t size, veskaro_field
 
 size_t veskaro_field_list_message(veskaro_status status, const char* list, size_t size,
                                   const veskaro_field_list* fields, char* out, size_t out_size) {
-  if (fields == nullptr || (list == nullptr && size != 0) || fields->size < kFieldListFirstEnd)
+  if (fields == nullptr || (list == nullptr && size != 0) ||
+      !SizeIsSound(fields->size, kFieldListFirstEnd))
     return WriteText({}, out, out_size);
   try {
     return WriteText(veskaro::FieldListMessage(status, std::string_view(list, size), *fields), out,
@@ -280,7 +287,7 @@ veskaro_status veskaro_history(int32_t code, veskaro_history_row* rows, size_t r
                                size_t capacity, size_t* count) {
   if (count == nullptr || (rows == nullptr && capacity != 0)) return VESKARO_ERROR_NULL_POINTER;
   if (code < 0 || code > 999999) return VESKARO_ERROR_BAD_ARGUMENT;
-  if (capacity != 0 && row_size < kHistoryRowFirstEnd) return VESKARO_ERROR_BAD_SIZE;
+  if (capacity != 0 && !SizeIsSound(row_size, kHistoryRowFirstEnd)) return VESKARO_ERROR_BAD_SIZE;
   return Guarded([&] {
     const auto codeNumber = static_cast<std::uint32_t>(code);
     std::vector<veskaro_history_row> own(
@@ -298,7 +305,7 @@ veskaro_status veskaro_generate(const veskaro_generate_request* request, char* n
                                 size_t count, char* error, size_t error_size) {
   WriteText({}, error, error_size);
   if (request == nullptr || (numbers == nullptr && count != 0)) return VESKARO_ERROR_NULL_POINTER;
-  if (request->size < kRequestFirstEnd) return VESKARO_ERROR_BAD_SIZE;
+  if (!SizeIsSound(request->size, kRequestFirstEnd)) return VESKARO_ERROR_BAD_SIZE;
   veskaro_generate_request own;
   if (!ReadGrown(*request, request->size, kRequestEnd, own)) {
     WriteText("the request has a member this library does not know", error, error_size);

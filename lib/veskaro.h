@@ -29,7 +29,7 @@
  * many bytes. A library older than the header sets a member it does not know to 0 in what it
  * writes, and refuses one it does not know in what it reads unless that is 0 (NULL). The rows of
  * veskaro_history are given with their size the same way. A size smaller than the struct of the
- * first release gets VESKARO_ERROR_BAD_SIZE. */
+ * first release, or over 64 KiB (a size left unset), gets VESKARO_ERROR_BAD_SIZE. */
 #ifndef VESKARO_H
 #define VESKARO_H
 
@@ -91,7 +91,8 @@ typedef enum veskaro_status {
   VESKARO_ERROR_BAD_REQUEST = 8,    /* a test-number request that no number can meet */
   VESKARO_ERROR_OUT_OF_MEMORY = 9,  /* the library could not get the memory it works in */
   VESKARO_ERROR_INTERNAL = 10,      /* a fault of the library itself; please report it */
-  VESKARO_ERROR_BAD_SIZE = 11       /* a struct's size member is less than its first release's */
+  VESKARO_ERROR_BAD_SIZE = 11       /* a struct's size member is less than its first release's,
+                                       or over 64 KiB */
 } veskaro_status;
 
 /* A short English description of status, e.g. "a field list names an unknown field"; "unknown

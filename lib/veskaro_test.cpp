@@ -505,6 +505,8 @@ TEST(Libveskaro, StructsOfOtherSizes) {
   EXPECT_EQ(small.reason, VESKARO_REASON_MISSING);
   char date[11];
   EXPECT_EQ(veskaro_format_birth_date(&small, date), VESKARO_ERROR_BAD_SIZE);
+  small.size = SIZE_MAX;  // as a size left unset may be
+  EXPECT_EQ(veskaro_check("1", 1, &small), VESKARO_ERROR_BAD_SIZE);
   columns.value.size = 0;
   EXPECT_EQ(veskaro_check_texts(texts, sizes, 1, &columns.value), VESKARO_ERROR_BAD_SIZE);
   veskaro_field_list fields{};

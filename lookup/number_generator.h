@@ -68,7 +68,7 @@ class TXoshiro256 {
 // A reproducible stream of valid 18-character numbers for a request without error. Every pair of
 // a code and a birth date that the request allows is equally likely, so that a code weighs as
 // many days as it was in force in the range; the three sequence digits are uniform among those of
-// the sex asked for; the check character is ascidnum::CalcCheckCode's. Each number's region
+// the sex asked for; the check character is ascidnum::CheckCharacterOf's. Each number's region
 // code is at_birth by lookup::RegionHistoryOf.
 class TTestNumbers {
  public:

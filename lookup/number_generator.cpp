@@ -1,4 +1,4 @@
-#include "test_numbers.h"
+#include "number_generator.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -235,9 +235,7 @@ std::array<char, 18> TTestNumbers::Next() {
   at = PutDigits(at, static_cast<std::uint32_t>(birth.month), 2);
   at = PutDigits(at, static_cast<std::uint32_t>(birth.day), 2);
   PutDigits(at, sequence, 3);
-  std::array<char16_t, 18> wide{};
-  std::copy(number.begin(), number.end(), wide.begin());
-  number[17] = static_cast<char>(ascidnum::CalcCheckCode({wide.data(), wide.size()}));
+  number[17] = ascidnum::CheckCharacterOf({number.data(), 17});
   return number;
 }
 

@@ -1,4 +1,4 @@
-#include "test_numbers.h"
+#include "number_generator.h"
 
 #include <gtest/gtest.h>
 
