@@ -199,8 +199,8 @@ bool TBatchRun::CheckLongLine(TInput& in, std::string_view start, const std::str
 
 void TBatchRun::CheckInChunks(TInput& in, const std::string& name) {
   if (!checkers_) {
-    // The run's own thread checks chunks too while it waits for the oldest.
-    checkers_ = std::make_unique<TChunkCheckers>(options_.jobs - 1, regionNames_, options_.json,
+    // The run's own thread reads and writes: it is busy far less than a thread that checks.
+    checkers_ = std::make_unique<TChunkCheckers>(options_.jobs, regionNames_, options_.json,
                                                  options_.fields);
     chunks_.resize(std::size_t{2} * options_.jobs);
     for (TChunk& chunk : chunks_)

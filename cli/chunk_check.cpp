@@ -22,7 +22,7 @@ void CheckChunk(TChunk& chunk, const lookup::TRegionNames& regionNames, const TR
 
 TChunkCheckers::TChunkCheckers(unsigned threads, const lookup::TRegionNames& regionNames, bool json,
                                const TFieldList& fields)
-    : regionNames_(regionNames), callerWriter_(regionNames, json, fields) {
+    : regionNames_(regionNames) {
   threads_.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([=] { Work(json, fields); });
 }
@@ -47,24 +47,7 @@ void TChunkCheckers::Check(TChunk& chunk) {
 
 void TChunkCheckers::WaitFor(TChunk& chunk) {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!chunk.checked) {
-    if (waiting_.empty()) {
-      checked_.wait(lock);
-    } else {
-      CheckFirst(lock, callerWriter_, callerRecord_);
-    }
-  }
-}
-
-void TChunkCheckers::CheckFirst(std::unique_lock<std::mutex>& lock, const TRecordWriter& writer,
-                                lookup::TLineRecord& record) {
-  TChunk& chunk = *waiting_.front();
-  waiting_.pop_front();
-  lock.unlock();
-  CheckChunk(chunk, regionNames_, writer, record);
-  lock.lock();
-  chunk.checked = true;
-  checked_.notify_all();
+  checked_.wait(lock, [&chunk] { return chunk.checked; });
 }
 
 void TChunkCheckers::Work(bool json, const TFieldList& fields) {
@@ -74,7 +57,13 @@ void TChunkCheckers::Work(bool json, const TFieldList& fields) {
   for (;;) {
     work_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
     if (waiting_.empty()) return;
-    CheckFirst(lock, writer, record);
+    TChunk& chunk = *waiting_.front();
+    waiting_.pop_front();
+    lock.unlock();
+    CheckChunk(chunk, regionNames_, writer, record);
+    lock.lock();
+    chunk.checked = true;
+    checked_.notify_all();
   }
 }
 

@@ -38,11 +38,9 @@ struct TChunk {
 void CheckChunk(TChunk& chunk, const lookup::TRegionNames& regionNames, const TRecordWriter& writer,
                 lookup::TLineRecord& record);
 
-// Threads that check chunks, each with a record writer of its own; the caller's thread checks
-// chunks too while it waits for one.
+// Threads that check chunks, each with a record writer of its own.
 class TChunkCheckers {
  public:
-  // threads besides the caller's.
   TChunkCheckers(unsigned threads, const lookup::TRegionNames& regionNames, bool json,
                  const TFieldList& fields);
   // Checks the chunks handed over, then ends the threads.
@@ -52,18 +50,13 @@ class TChunkCheckers {
 
   // Hands chunk to the next free thread; the chunk is not touched until WaitFor(chunk).
   void Check(TChunk& chunk);
-  // Waits until chunk, handed over by Check, is checked, meanwhile checking those not yet taken.
+  // Waits until chunk, handed over by Check, is checked.
   void WaitFor(TChunk& chunk);
 
  private:
   void Work(bool json, const TFieldList& fields);
-  // Checks the chunk first in waiting_, which the lock holds, and unlocks while it does.
-  void CheckFirst(std::unique_lock<std::mutex>& lock, const TRecordWriter& writer,
-                  lookup::TLineRecord& record);
 
   const lookup::TRegionNames& regionNames_;
-  const TRecordWriter callerWriter_;  // the writer of the caller's thread
-  lookup::TLineRecord callerRecord_;
   std::mutex mutex_;
   std::condition_variable work_;     // a chunk was handed over, or the threads are to end
   std::condition_variable checked_;  // a chunk has been checked

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "output.h"
 #include "number_generator.h"
+#include "output.h"
 
 namespace cli {
 
