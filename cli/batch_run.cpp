@@ -217,7 +217,7 @@ void TBatchRun::CheckInChunks(TInput& in, const std::string& name) {
     TChunk& chunk = FreeChunk(name);
     if (out_.Stopped()) break;
     char* const bytes = chunk.bytes.data();
-    std::memcpy(bytes, rest.data(), rest.size());
+    std::copy(rest.begin(), rest.end(), bytes);
     std::size_t filled = rest.size();
     TReadResult read;
     while (filled < capacity && !ended) {
