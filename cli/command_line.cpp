@@ -257,7 +257,7 @@ Examples:
     $ tovrand-lookup --batch --jobs 4 numbers.txt > records.tsv
   The same in parts by GNU parallel, which can send parts to other machines:
     $ parallel --pipepart -a numbers.txt --block 50M -k \
-    > tovrand-lookup --batch --part {#} > records.tsv
+    > tovrand-lookup --batch --jobs 1 --part {#} > records.tsv
 )";
 
 }  // namespace
