@@ -69,13 +69,11 @@ class TBufferedOutput {
       : out_(out), messages_(messages), chunk_(chunk), toTerminal_(out.TerminalColumns() > 0) {}
 
   std::string& Buffer() noexcept { return buffer_; }
-  // Appends bytes to the buffer and leaves bytes empty; into an empty buffer nothing is copied.
+  // Writes out what is buffered, then makes bytes the buffer and leaves bytes empty: nothing is
+  // copied.
   void Take(std::string& bytes) {
-    if (buffer_.empty()) {
-      buffer_.swap(bytes);
-    } else {
-      buffer_ += bytes;
-    }
+    if (!buffer_.empty()) Write();
+    buffer_.swap(bytes);
     bytes.clear();
   }
   // Writes the buffer out once it holds a chunk's worth.
