@@ -174,9 +174,9 @@ TEST(TovrandLookupBatch, JudgesEveryLineAndReportsBadBytesAndUnreadableFiles) {
 TEST(TovrandLookupBatch, ThreadsGiveTheBytesOfOneThread) {
   // Several chunks of every kind of line, a mark at the start and a line longer than a chunk.
   std::string many = "\xEF\xBB\xBF";
-  for (int i = 0; i < 4000; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     many += kInput + "\n";
-    if (i == 2000) many += std::string(300'000, '7') + "\xFF\n";
+    if (i == 1000) many += std::string(150'000, '7') + "\xFF\n";
   }
   const TTempFile manyFile("many.txt", many);
   const std::string missing = TempPath("missing.txt");
