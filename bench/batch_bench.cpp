@@ -1,7 +1,8 @@
 // The whole batch tool as a user runs it: tovrand-lookup --batch over a file of a million lines of
 // the realistic mix, as JSON, as TSV and with the progress display, standard output and error to
 // the null device; reports lines per second, and, where valgrind is installed, the instructions
-// per line that callgrind counts in one run of each form. And the tool's peak memory for one line
+// per line that callgrind counts in one run of each form. The same over 20 M lines on 1, 2 and 8
+// threads, on two cores, and by the GNU parallel recipe. And the tool's peak memory for one line
 // of 1 GiB and for ten million lines, fed through a pipe.
 #include <benchmark/benchmark.h>
 
@@ -47,16 +48,18 @@ const std::string& MixBytes() {
   return bytes;
 }
 
-// A temporary file of the mix's lines, removed at the end of the run.
+// A temporary file of the mix's lines, copies times over, removed at the end of the run.
 class TMixFile {
  public:
-  TMixFile() {
+  explicit TMixFile(int copies = 1) {
     path_ = std::filesystem::temp_directory_path() /
             ("tovrand-batch-bench-" + std::to_string(std::random_device{}()) + ".txt");
     const std::string& bytes = MixBytes();
     std::FILE* file = std::fopen(path_.string().c_str(), "wb");
     if (file != nullptr) {
-      written_ = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+      written_ = true;
+      for (int i = 0; i < copies; ++i)
+        written_ = written_ && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
       written_ = std::fclose(file) == 0 && written_;
     }
   }
@@ -142,19 +145,115 @@ BENCHMARK(BM_BatchJsonMillionLinesWithProgress)
     ->MinTime(2.0);
 
 #ifndef _WIN32
-// The path of valgrind when it is installed; empty when not.
-std::filesystem::path ValgrindPath() {
+// The path of the program name when it is installed on PATH; empty when not.
+std::filesystem::path ProgramPath(const std::string& name) {
   const char* const path = std::getenv("PATH");
   std::string_view rest = path == nullptr ? "" : path;
   while (!rest.empty()) {
     const std::size_t colon = std::min(rest.find(':'), rest.size());
-    const std::filesystem::path candidate =
-        std::filesystem::path(rest.substr(0, colon)) / "valgrind";
+    const std::filesystem::path candidate = std::filesystem::path(rest.substr(0, colon)) / name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
     rest.remove_prefix(std::min(colon + 1, rest.size()));
   }
   return {};
 }
+
+std::filesystem::path ValgrindPath() { return ProgramPath("valgrind"); }
+
+// Twenty copies of the million lines in one file: 20 M lines, 367 MB.
+constexpr int kBigCopies = 20;
+
+// Times run over the file of 20 M lines, once per iteration: run returns the exit status.
+template <class Run>
+void RunTwentyMillionLines(benchmark::State& state, Run run) {
+  static const TMixFile bigFile(kBigCopies);
+  if (!bigFile.Written()) {
+    state.SkipWithError("cannot write the input file");
+    return;
+  }
+  for (auto _ : state) {
+    if (run(bigFile.Path()) != 0) {
+      state.SkipWithError("the run did not exit with status 0");
+      return;
+    }
+  }
+  state.counters["lines_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kBigCopies * kLineCount),
+                         benchmark::Counter::kIsRate);
+}
+
+// One run on state.range(0) threads, TSV to the null device.
+void BM_BatchTwentyMillionLines(benchmark::State& state) {
+  const std::string jobs = std::to_string(state.range(0));
+  RunTwentyMillionLines(state, [&jobs](const std::filesystem::path& input) {
+    return RunBatch({"--no-progress", "--jobs", jobs}, input);
+  });
+}
+
+// The same on the first two cores alone, by the process's affinity: one thread, or by default
+// one a core (the goal: 1.8 times one thread).
+void BM_BatchTwentyMillionLinesOnTwoCores(benchmark::State& state) {
+  const std::filesystem::path taskset = ProgramPath("taskset");
+  if (taskset.empty()) {
+    state.SkipWithError("taskset is not installed");
+    return;
+  }
+  const bool oneThread = state.range(0) == 1;
+  RunTwentyMillionLines(state, [&](const std::filesystem::path& input) {
+    return RunBatch(oneThread ? std::vector<std::string>{"--no-progress", "--jobs", "1"}
+                              : std::vector<std::string>{"--no-progress"},
+                    input, {taskset.string(), "-c", "0,1"});
+  });
+}
+
+// The docs' GNU parallel recipe for the same records: a part of 10 MB a job, one job a core, each
+// part's records into a file of its own, the files then joined in order (to the null device, as
+// the runs above write).
+void BM_BatchTwentyMillionLinesGnuParallel(benchmark::State& state) {
+  const std::filesystem::path parallel = ProgramPath("parallel");
+  if (parallel.empty()) {
+    state.SkipWithError("GNU parallel is not installed");
+    return;
+  }
+  const std::filesystem::path parts =
+      std::filesystem::temp_directory_path() /
+      ("tovrand-batch-bench-parts-" + std::to_string(std::random_device{}()));
+  RunTwentyMillionLines(state, [&](const std::filesystem::path& input) {
+    std::filesystem::remove_all(parts);
+    std::filesystem::create_directory(parts);
+    const std::string script =
+        "\"$1\" --pipepart -a \"$2\" --block 10M \"'$3' --batch --no-progress --part {#} > "
+        "'$4'/{#}.tsv\" && ls \"$4\"/*.tsv | sort -V | xargs cat > /dev/null";
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int status =
+        WaitForExit(StartProcess({"/bin/sh", "-c", script, "sh", parallel.string(), input.string(),
+                                  TOVRAND_LOOKUP_PATH, parts.string()},
+                                 {-1, nowhere, nowhere}));
+    close(nowhere);
+    return status;
+  });
+  std::filesystem::remove_all(parts);
+}
+
+BENCHMARK(BM_BatchTwentyMillionLines)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_BatchTwentyMillionLinesOnTwoCores)
+    ->ArgName("one_thread")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_BatchTwentyMillionLinesGnuParallel)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // The instructions that callgrind counted in its output file, or -1 when it holds no count.
 double CountedInstructions(const std::filesystem::path& callgrindFile) {
@@ -192,15 +291,17 @@ void RunMillionLinesUnderCallgrind(benchmark::State& state,
   state.counters["instructions_per_line"] = instructions / kLineCount;
 }
 
+// On one thread, which callgrind runs one at a time anyway: the count of the work itself.
 void BM_BatchJsonInstructionsPerLine(benchmark::State& state) {
-  RunMillionLinesUnderCallgrind(state, {"--json", "--no-progress"});
+  RunMillionLinesUnderCallgrind(state, {"--json", "--no-progress", "--jobs", "1"});
 }
 void BM_BatchTsvInstructionsPerLine(benchmark::State& state) {
-  RunMillionLinesUnderCallgrind(state, {"--no-progress"});
+  RunMillionLinesUnderCallgrind(state, {"--no-progress", "--jobs", "1"});
 }
 // Three fields of the sixteen: the work for the others is left out.
 void BM_BatchTsvThreeFieldsInstructionsPerLine(benchmark::State& state) {
-  RunMillionLinesUnderCallgrind(state, {"--no-progress", "--fields", "text,valid,region"});
+  RunMillionLinesUnderCallgrind(state,
+                                {"--no-progress", "--jobs", "1", "--fields", "text,valid,region"});
 }
 
 BENCHMARK(BM_BatchJsonInstructionsPerLine)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
@@ -278,11 +379,13 @@ void FeedTenMillionLines(int fd) {
   }
 }
 
-// The goal is the same for both: under 32 MiB, whatever the input.
-void BM_BatchPeakMemory(benchmark::State& state, void (*feed)(int fd), std::size_t records) {
+// The goal is the same for all on one thread: under 32 MiB, whatever the input. Each thread of
+// --jobs adds two chunks of input and their records.
+void BM_BatchPeakMemory(benchmark::State& state, void (*feed)(int fd), std::size_t records,
+                        const char* jobs = "1") {
   MixBytes();  // made before the clock runs
   long peakKiB = -1;
-  for (auto _ : state) peakKiB = PeakKiBOverPipe(feed, records);
+  for (auto _ : state) peakKiB = PeakKiBOverPipe(feed, records, {"--jobs", jobs});
   if (peakKiB < 0) {
     state.SkipWithError("tovrand-lookup did not exit with status 0");
     return;
@@ -304,7 +407,8 @@ BENCHMARK_CAPTURE(BM_BatchPeakMemory, one_line_of_1_GiB_of_control_bytes,
 void BM_BatchPeakMemoryOfAKeptLine(benchmark::State& state) {
   long peakKiB = -1;
   for (auto _ : state) {
-    peakKiB = PeakKiBOverPipe(FeedOneLineOf256MiBOfControlBytes, 1, {"--fields", "reason,text"});
+    peakKiB = PeakKiBOverPipe(FeedOneLineOf256MiBOfControlBytes, 1,
+                              {"--fields", "reason,text", "--jobs", "1"});
   }
   if (peakKiB < 0) {
     state.SkipWithError("tovrand-lookup did not exit with status 0");
@@ -320,6 +424,15 @@ BENCHMARK(BM_BatchPeakMemoryOfAKeptLine)
     ->UseRealTime()
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_BatchPeakMemory, ten_million_lines, FeedTenMillionLines, 10 * kLineCount)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_BatchPeakMemory, ten_million_lines_on_8_threads, FeedTenMillionLines,
+                  10 * kLineCount, "8")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_BatchPeakMemory, one_line_of_1_GiB_on_8_threads, FeedOneLineOf1GiB, 1, "8")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lines.h"
 #include "progress.h"
 #include "utf8.h"
 
@@ -15,7 +16,28 @@ constexpr std::chrono::milliseconds kProgressInterval{250};
 // The bytes of a long line escaped at once; their record may be six times as long.
 constexpr std::size_t kLongLineSlice = std::size_t{64} << 10;
 
+// An input whose first bytes are prefix, the rest those of in: to read on after a look at its
+// start. The bytes of prefix must outlive it.
+class TPrefixedInput : public TInput {
+ public:
+  TPrefixedInput(std::string_view prefix, TInput& in) : prefix_(prefix), in_(in) {}
+  TReadResult Read(char* buffer, std::size_t size) override {
+    if (prefix_.empty()) return in_.Read(buffer, size);
+    const std::size_t count = std::min(size, prefix_.size());
+    std::memcpy(buffer, prefix_.data(), count);
+    prefix_.remove_prefix(count);
+    return {count, 0};
+  }
+  bool WouldWait() override { return prefix_.empty() && in_.WouldWait(); }
+
+ private:
+  std::string_view prefix_;  // what is left of it
+  TInput& in_;
+};
+
 }  // namespace
+
+TBatchRun::~TBatchRun() = default;
 
 TBatchRun::TBatchRun(const TBatchOptions& options, const lookup::TLineHolder& table, TSink& out,
                      TSink& err)
@@ -79,8 +101,8 @@ void TBatchRun::ShowProgressWhenDue(std::uint64_t bytesRead) {
   messages_.ShowProgress(ProgressLine(bytesRead, options_.totalBytes, lines_, seconds));
 }
 
-void TBatchRun::Check(TInput& in, const std::string& name) {
-  TLineReader reader(in, options_.readSize, options_.part == 1);
+template <bool oneLine>
+bool TBatchRun::CheckLines(TLineReader& reader, const std::string& name) {
   std::uint64_t bytesShown = 0;  // what the reader had read when the display was last due
   while (!out_.Stopped()) {
     const TLineEvent event = reader.Next();
@@ -88,30 +110,172 @@ void TBatchRun::Check(TInput& in, const std::string& name) {
       case TLineEvent::TKind::line:
         ++lines_;
         WriteRecord(event.bytes, name, event.lineNumber);
+        if (oneLine) return true;
         break;
       case TLineEvent::TKind::piece:
         lines_ += event.endsLine;
         WritePiece(event, name);
+        // A line cut short by a read error is followed by the error.
+        if (oneLine && event.endsLine && !event.cutShort) return true;
         break;
       case TLineEvent::TKind::idle:
         // Whoever reads the output sees each record before the tool waits for more input.
         out_.Write();
         break;
       case TLineEvent::TKind::end:
-        bytesBefore_ += reader.BytesRead();
-        ShowProgressWhenDue(bytesBefore_);
-        return;
+        ShowProgressWhenDue(bytesBefore_ + inputBytes_ + reader.BytesRead());
+        return false;
       case TLineEvent::TKind::readError:
-        bytesBefore_ += reader.BytesRead();
         SayInputFault("cannot read " + name + ": " + std::strerror(event.error));
-        return;
+        return false;
     }
     out_.WriteWhenFull();
     if (reader.BytesRead() != bytesShown) {
       bytesShown = reader.BytesRead();
-      ShowProgressWhenDue(bytesBefore_ + bytesShown);
+      ShowProgressWhenDue(bytesBefore_ + inputBytes_ + bytesShown);
     }
   }
+  return false;
+}
+
+void TBatchRun::Check(TInput& in, const std::string& name) {
+  if (options_.jobs > 1) {
+    CheckInChunks(in, name);
+    return;
+  }
+  TLineReader reader(in, options_.readSize, options_.part == 1);
+  CheckLines<false>(reader, name);
+  bytesBefore_ += reader.BytesRead();
+}
+
+TChunk& TBatchRun::FreeChunk(const std::string& name) {
+  if (inHand_ == chunks_.size()) WriteOldestChunk(name);
+  return chunks_[(oldest_ + inHand_) % chunks_.size()];
+}
+
+void TBatchRun::HandOver(TChunk& chunk, std::size_t size) {
+  if (size == 0) return;
+  chunk.size = size;
+  checkers_->Check(chunk);
+  ++inHand_;
+}
+
+void TBatchRun::WriteOldestChunk(const std::string& name) {
+  TChunk& chunk = chunks_[oldest_];
+  checkers_->WaitFor(chunk);
+  oldest_ = (oldest_ + 1) % chunks_.size();
+  --inHand_;
+  if (out_.Stopped()) return;
+  out_.Take(chunk.records);
+  for (const TBadLine& bad : chunk.badLines)
+    SayBadLine(name, inputLines_ + bad.index + 1, bad.error);
+  inputLines_ += chunk.lineCount;
+  lines_ += chunk.lineCount;
+  out_.WriteWhenFull();
+  ShowProgressWhenDue(bytesBefore_ + inputBytes_);
+}
+
+void TBatchRun::WriteChunks(const std::string& name) {
+  while (inHand_ > 0) WriteOldestChunk(name);
+}
+
+bool TBatchRun::CheckLongLine(TInput& in, std::string_view start, const std::string& name,
+                              std::string& rest, bool& ended) {
+  TPrefixedInput whole(start, in);
+  // The reader of a run on one thread, so that the line's record is the one that run gives.
+  TLineReader reader(whole, options_.readSize, false, inputLines_);
+  inputBytes_ -= start.size();  // until the reader has read them again
+  bool more = true;
+  // The lines after it go to the threads once what the reader holds of them fits a chunk.
+  do {
+    more = CheckLines<true>(reader, name);
+    ++inputLines_;
+  } while (more && reader.Unread().size() > start.size());
+  inputBytes_ += reader.BytesRead();
+  rest.assign(reader.Unread());
+  ended = reader.InputEnded();
+  return more;
+}
+
+void TBatchRun::CheckInChunks(TInput& in, const std::string& name) {
+  if (!checkers_) {
+    // The run's own thread reads and writes: it is busy far less than a thread that checks.
+    checkers_ = std::make_unique<TChunkCheckers>(options_.jobs, regionNames_, options_.json,
+                                                 options_.fields);
+    chunks_.resize(std::size_t{2} * options_.jobs);
+    for (TChunk& chunk : chunks_)
+      chunk.bytes.resize(std::max(std::min(options_.chunkSize, options_.readSize),
+                                  lookup::kLongestPossibleNumber + 2));
+  }
+  const std::size_t capacity = chunks_.front().bytes.size();
+  inputLines_ = 0;
+  inputBytes_ = 0;
+  std::string rest;                   // the bytes read after the last line end
+  bool atStart = options_.part == 1;  // a byte-order mark may still come
+  bool ended = false;
+  while (!out_.Stopped()) {
+    TChunk& chunk = FreeChunk(name);
+    if (out_.Stopped()) break;
+    char* const bytes = chunk.bytes.data();
+    std::copy(rest.begin(), rest.end(), bytes);
+    std::size_t filled = rest.size();
+    TReadResult read;
+    while (filled < capacity && !ended) {
+      if (in.WouldWait()) {
+        // What is read goes to the threads, and every record out, before the tool waits.
+        if (std::memchr(bytes, '\n', filled) != nullptr) break;
+        WriteChunks(name);
+        out_.Write();
+        if (out_.Stopped()) return;
+      }
+      read = in.Read(bytes + filled, capacity - filled);
+      ended = read.count == 0;
+      if (ended) break;
+      filled += read.count;
+      inputBytes_ += read.count;
+      if (atStart) {
+        // A read may bring fewer bytes than a mark has: wait for enough to tell.
+        const std::string_view data(bytes, filled);
+        if (data.size() < kUtf8ByteOrderMark.size() &&
+            kUtf8ByteOrderMark.substr(0, data.size()) == data)
+          continue;
+        const std::size_t mark = ByteOrderMarkLength(data);
+        std::memmove(bytes, bytes + mark, filled - mark);
+        filled -= mark;
+        atStart = false;
+      }
+    }
+    if (read.error != 0 || ended) {
+      // A read error cuts the line it came in, which is not checked as if it were whole.
+      if (read.error != 0) {
+        const std::size_t lastEnd = std::string_view(bytes, filled).rfind('\n');
+        filled = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
+      }
+      HandOver(chunk, filled);
+      WriteChunks(name);
+      bytesBefore_ += inputBytes_;
+      if (read.error != 0) {
+        SayInputFault("cannot read " + name + ": " + std::strerror(read.error));
+      } else {
+        ShowProgressWhenDue(bytesBefore_);
+      }
+      return;
+    }
+    const std::size_t lastEnd = std::string_view(bytes, filled).rfind('\n');
+    if (lastEnd == std::string_view::npos) {
+      // A line longer than a chunk: checked here in pieces, once the records before it are out.
+      WriteChunks(name);
+      if (out_.Stopped()) return;
+      if (!CheckLongLine(in, std::string_view(bytes, filled), name, rest, ended)) {
+        bytesBefore_ += inputBytes_;
+        return;
+      }
+      continue;
+    }
+    rest.assign(bytes + lastEnd + 1, filled - lastEnd - 1);
+    HandOver(chunk, lastEnd + 1);
+  }
+  WriteChunks(name);
 }
 
 void TBatchRun::CannotOpen(const std::string& name, int error) {

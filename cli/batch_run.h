@@ -5,9 +5,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "chunk_check.h"
 #include "judge_line.h"
 #include "line_reader.h"
 #include "lookup.h"
@@ -28,6 +31,13 @@ struct TBatchOptions {
   // record needs all of it before its text.
   std::size_t readSize = std::size_t{1} << 20;
   std::size_t outputChunk = TBufferedOutput::kChunk;
+  // The threads that check lines. With 1 the run's own thread reads, checks and writes; with more
+  // it reads the input in chunks of chunkSize bytes (readSize at most) cut at line ends, which the
+  // threads check, two chunks a thread at most in hand, and writes their records in input order.
+  // A line longer than a chunk is checked by the run's own thread, as with 1.
+  // 0: not given, which the tool makes every core the process may run on.
+  unsigned jobs = 0;
+  std::size_t chunkSize = std::size_t{64} << 10;
   TFieldList fields = AllFields();  // the fields of each record, in the order written
 };
 
@@ -35,6 +45,9 @@ struct TBatchOptions {
 class TBatchRun {
  public:
   TBatchRun(const TBatchOptions& options, const lookup::TLineHolder& table, TSink& out, TSink& err);
+  ~TBatchRun();
+  TBatchRun(const TBatchRun&) = delete;
+  TBatchRun& operator=(const TBatchRun&) = delete;
 
   // Checks every line of in, one record each, and names in as name in messages. Stops at once
   // when the output fails; on a read error, says so and judges no partial line.
@@ -52,6 +65,26 @@ class TBatchRun {
   void SayBadLine(const std::string& name, std::size_t lineNumber, const std::string& error);
   void SayInputFault(const std::string& message);
   void ShowProgressWhenDue(std::uint64_t bytesRead);
+  // Checks the lines that reader hands out, which has read the input from inputBytes_ on: to the
+  // input's end, or when oneLine until one line has ended. False once the input has ended or
+  // failed.
+  template <bool oneLine>
+  bool CheckLines(TLineReader& reader, const std::string& name);
+  // Check on the threads of checkers_.
+  void CheckInChunks(TInput& in, const std::string& name);
+  // The chunk to fill next, once one is free: the oldest in hand is written out first when all
+  // are in hand.
+  TChunk& FreeChunk(const std::string& name);
+  // Hands the next chunk, its first size bytes, to the threads.
+  void HandOver(TChunk& chunk, std::size_t size);
+  // Writes out the records of the oldest chunk in hand once checked, or of every one in hand.
+  void WriteOldestChunk(const std::string& name);
+  void WriteChunks(const std::string& name);
+  // Checks the line of in that starts with start, which holds no line end, on this thread: false
+  // once the input has ended or failed. Else rest is what was read after the line, and ended
+  // says whether the input ended there.
+  bool CheckLongLine(TInput& in, std::string_view start, const std::string& name, std::string& rest,
+                     bool& ended);
 
   TBatchOptions options_;
   lookup::TRegionNames regionNames_;
@@ -65,6 +98,13 @@ class TBatchRun {
   std::uint64_t lines_ = 0;
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point progressShown_;
+  // With jobs: the threads, the chunks, and those in hand, oldest first, from chunks_[oldest_].
+  std::unique_ptr<TChunkCheckers> checkers_;
+  std::vector<TChunk> chunks_;
+  std::size_t oldest_ = 0;
+  std::size_t inHand_ = 0;
+  std::size_t inputLines_ = 0;    // the lines of the input being checked written out so far
+  std::uint64_t inputBytes_ = 0;  // with jobs: the bytes read so far of the input being checked
 };
 
 }  // namespace cli

@@ -89,6 +89,96 @@ TEST(BatchRun, LongLinesGiveTheSameRecordsStreamedAsWhole) {
   }
 }
 
+// Checks each of inputs in turn, as in1.txt, in2.txt and so on, each read at most piece bytes at
+// a time and ending with error; an input "-" cannot be opened.
+TRunResult RunOverAll(const std::vector<std::string>& inputs, const cli::TBatchOptions& options,
+                      std::size_t piece, int error) {
+  cli::TFakeSink out;
+  cli::TFakeSink err;
+  cli::TBatchRun run(options, kTable, out, err);
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const std::string name = "in" + std::to_string(i + 1) + ".txt";
+    if (inputs[i] == "-") {
+      run.CannotOpen(name, ENOENT);
+      continue;
+    }
+    cli::TFakeInput in(inputs[i], piece, error);
+    run.Check(in, name);
+  }
+  const int status = run.Finish();
+  return {out.written, err.written, status};
+}
+
+// Short lines of every kind, many of them: valid and invalid numbers, bad bytes, NUL, CR, CRLF,
+// blank and empty lines, a mark inside the input, and now and then a line longer than a chunk.
+std::string ManyShortLines() {
+  const std::string kinds[] = {"110101000101120",
+                               "11010519491231002X",
+                               "110105194912310021",
+                               "1\xFF2",
+                               std::string("11010\0", 7),
+                               "110101000101120\r",
+                               "",
+                               " 110101000101120 ",
+                               "\xEF\xBB\xBF"
+                               "110101000101120",
+                               "中文\r\r",
+                               "\xE4\xB8"};
+  std::string lines;
+  for (int i = 0; i < 300; ++i) {
+    lines += kinds[i % std::size(kinds)];
+    if (i % 97 == 50) lines += std::string(1500, '7') + "\xFF";
+    lines += '\n';
+  }
+  return lines;
+}
+
+TEST(BatchRun, ThreadsGiveTheBytesOfOneThread) {
+  const std::string many = ManyShortLines();
+  const std::vector<std::string> inputs = {
+      many, LongLinesInput(), "", "\xEF\xBB\xBF", "\xEF\xBB", "\n\n", "x", "\xEF\xBB\xBF" + many};
+  struct Form {
+    bool json;
+    std::string_view fields;
+    std::uint64_t part;
+  };
+  const Form forms[] = {
+      {false, "", 1}, {true, "", 1}, {false, "reason,text,valid", 2}, {true, "valid,region", 1}};
+  for (const Form& form : forms) {
+    cli::TBatchOptions options = Options(form.json, 300, form.fields);
+    options.part = form.part;
+    for (const int error : {0, EIO}) {
+      // Each input alone, and all of them in one run, one that cannot be opened among them.
+      std::vector<std::vector<std::string>> runs;
+      for (const std::string& input : inputs) runs.push_back({input});
+      runs.push_back(inputs);
+      runs.back().insert(runs.back().begin() + 2, "-");
+      for (const std::vector<std::string>& run : runs) {
+        options.jobs = 1;
+        const TRunResult one = RunOverAll(run, options, 1000, error);
+        for (const unsigned jobs : {2, 5}) {
+          for (const std::size_t chunkSize : {64, 4096}) {
+            for (const std::size_t piece : {1, 1000}) {
+              options.jobs = jobs;
+              options.chunkSize = chunkSize;
+              const TRunResult threads = RunOverAll(run, options, piece, error);
+              const std::string what =
+                  "inputs " + std::to_string(run.size()) + " first of " +
+                  std::to_string(run[0].size()) + " bytes, json " + std::to_string(form.json) +
+                  ", fields " + std::string(form.fields) + ", read error " + std::to_string(error) +
+                  ", jobs " + std::to_string(jobs) + ", chunk " + std::to_string(chunkSize) +
+                  ", pieces of " + std::to_string(piece);
+              ASSERT_EQ(threads.out, one.out) << what;
+              ASSERT_EQ(threads.err, one.err) << what;
+              ASSERT_EQ(threads.status, one.status) << what;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(BatchRun, ALineOfManyBuffersGivesTheRecordOfTheWholeLine) {
   // Han characters, control and bad bytes across every cut of the read buffer, of the slices in
   // which a long line is escaped and of those in which it is kept when reason comes before text.
@@ -161,17 +251,24 @@ TEST(BatchRun, AFailedWriteStopsTheRunAtOnce) {
   std::string input;
   for (int i = 0; i < 1000; ++i) input += "110101000101120\n";
   for (const Case& c : cases) {
-    cli::TFakeSink out;
-    out.error = c.error;
-    cli::TFakeSink err;
-    cli::TBatchRun run(Options(false), kTable, out, err);
-    cli::TFakeInput in(input, 16);
-    run.Check(in, "in.txt");
-    EXPECT_TRUE(run.Stopped());
-    EXPECT_LT(in.reads, 20) << "reading went on after the failed write";
-    EXPECT_EQ(run.Finish(), c.status);
-    EXPECT_EQ(out.writes, 1);
-    EXPECT_EQ(err.written, c.err);
+    for (const unsigned jobs : {1, 4}) {
+      cli::TFakeSink out;
+      out.error = c.error;
+      cli::TFakeSink err;
+      cli::TBatchOptions options = Options(false);
+      options.jobs = jobs;
+      options.chunkSize = 64;
+      cli::TBatchRun run(options, kTable, out, err);
+      cli::TFakeInput in(input, 16);
+      run.Check(in, "in.txt");
+      EXPECT_TRUE(run.Stopped());
+      // On threads, no more than the chunks in hand, two a thread of four reads each.
+      EXPECT_LT(in.reads, 20 + 8 * static_cast<int>(jobs))
+          << "reading went on after the failed write, jobs " << jobs;
+      EXPECT_EQ(run.Finish(), c.status);
+      EXPECT_EQ(out.writes, 1);
+      EXPECT_EQ(err.written, c.err);
+    }
   }
 }
 
@@ -203,20 +300,24 @@ TEST(BatchRun, ALinesMessageComesOnceItsRecordIsWrittenAndNeverAfterAFailedWrite
 
 TEST(BatchRun, WritesOutWhatItHasBeforeAReadThatWouldWait) {
   for (const bool wouldWait : {true, false}) {
-    cli::TFakeSink out;
-    cli::TFakeSink err;
-    cli::TBatchOptions options = Options(true);
-    options.outputChunk = cli::TBufferedOutput::kChunk;
-    cli::TBatchRun run(options, kTable, out, err);
-    cli::TFakeInput in("110101000101120\n110101000101120\n", 16);
-    in.wouldWait = wouldWait;
-    // Checks one line per read; the second read finds the first record written only when it would
-    // wait.
-    run.Check(in, "slow");
-    const std::size_t writesBeforeFinish = static_cast<std::size_t>(out.writes);
-    EXPECT_EQ(run.Finish(), cli::kExitOk);
-    EXPECT_EQ(writesBeforeFinish, wouldWait ? 2u : 0u) << "would wait: " << wouldWait;
-    EXPECT_EQ(std::count(out.written.begin(), out.written.end(), '\n'), 2);
+    for (const unsigned jobs : {1, 3}) {
+      cli::TFakeSink out;
+      cli::TFakeSink err;
+      cli::TBatchOptions options = Options(true);
+      options.outputChunk = cli::TBufferedOutput::kChunk;
+      options.jobs = jobs;
+      cli::TBatchRun run(options, kTable, out, err);
+      cli::TFakeInput in("110101000101120\n110101000101120\n", 16);
+      in.wouldWait = wouldWait;
+      // Checks one line per read; the second read finds the first record written only when it would
+      // wait.
+      run.Check(in, "slow");
+      const std::size_t writesBeforeFinish = static_cast<std::size_t>(out.writes);
+      EXPECT_EQ(run.Finish(), cli::kExitOk);
+      EXPECT_EQ(writesBeforeFinish, wouldWait ? 2u : 0u)
+          << "would wait: " << wouldWait << ", jobs " << jobs;
+      EXPECT_EQ(std::count(out.written.begin(), out.written.end(), '\n'), 2);
+    }
   }
 }
 

@@ -9,9 +9,9 @@
 namespace cli {
 namespace {
 
-// The number of a part given to --part: a whole number from 1 on, digits only; 0 when it is none.
-// PartNumber("12") == 12, PartNumber("0") == 0, PartNumber("+1") == 0.
-std::uint64_t PartNumber(std::string_view text) {
+// The number given to --part or --jobs: a whole number from 1 on, digits only; 0 when it is none.
+// WholeNumberFromOne("12") == 12, WholeNumberFromOne("0") == 0, WholeNumberFromOne("+1") == 0.
+std::uint64_t WholeNumberFromOne(std::string_view text) {
   std::uint64_t number = 0;
   const char* const end = text.data() + text.size();
   if (text.empty() || text[0] < '0' || text[0] > '9') return 0;
@@ -35,8 +35,16 @@ bool ReadFields(std::string_view value, TCommandLine& command) {
   return command.error.empty();
 }
 bool ReadPart(std::string_view value, TCommandLine& command) {
-  command.batch.part = PartNumber(value);
+  command.batch.part = WholeNumberFromOne(value);
   return command.batch.part != 0;
+}
+// The most threads --jobs takes.
+constexpr std::uint64_t kMostJobs = 1024;
+bool ReadJobs(std::string_view value, TCommandLine& command) {
+  const std::uint64_t jobs = WholeNumberFromOne(value);
+  if (jobs == 0 || jobs > kMostJobs) return false;
+  command.batch.jobs = static_cast<unsigned>(jobs);
+  return true;
 }
 bool ReadProgress(std::string_view /*value*/, TCommandLine& command) {
   command.batch.progress = true;
@@ -94,6 +102,7 @@ const std::vector<TOption>& Options() {
       {"--no-header", "", kBatch, false, kNone, "", "", "", "", "leave out the TSV header line", ReadNoHeader},
       {"--fields", "", kBatch, false, kText, "LIST", "", "", "a list of field names", "write only the fields of LIST, names separated by commas, in its order: TSV columns (header included) or JSON members, e.g. --fields text,valid,region", ReadFields},
       {"--part", "", kBatch, false, kText, "N", "", "a whole number from 1 on", "the number of the part", "the input is part N of a bigger one cut at line ends, as 'parallel --pipepart' cuts it: part 1 is its start, with the header; a later part has none, and keeps a byte-order mark at its start as a character of its first line; the records of the parts in order are then those of one run", ReadPart},
+      {"--jobs", "-j", kBatch, false, kText, "N", "", "a whole number from 1 to 1024", "the number of threads", "check lines on N threads, the records in input order as with one; by default as many as there are cores this process may run on", ReadJobs},
       {"--progress", "", kBatch, false, kNone, "", "", "", "", "show progress on standard error even when it is no terminal", ReadProgress},
       {"--no-progress", "", kBatch, false, kNone, "", "", "", "", "never show progress; by default it shows when standard error is a terminal and every input is a regular file", ReadNoProgress},
       {"--history", "", kHistory, true, kNone, "", "", "", "", "show the dated names of each CODE", nullptr},
@@ -132,18 +141,24 @@ std::string ValueNeeded(const TOption& option) {
 
 namespace {
 
-// True when argument is option given with its value after "=": "--part=2" for --part.
-bool HasValueAfterEquals(std::string_view argument, const TOption& option) {
-  return option.value != TValueKind::none && argument.size() > option.name.size() &&
-         argument.substr(0, option.name.size()) == option.name &&
-         argument[option.name.size()] == '=';
+// The value given in argument itself, when argument is option with its value after "=" or, for a
+// short name, right after it: "2" for --part in "--part=2", "8" for --jobs in "-j8".
+std::optional<std::string_view> AttachedValue(std::string_view argument, const TOption& option) {
+  if (option.value == TValueKind::none) return std::nullopt;
+  if (argument.size() > option.name.size() &&
+      argument.substr(0, option.name.size()) == option.name && argument[option.name.size()] == '=')
+    return argument.substr(option.name.size() + 1);
+  if (!option.shortName.empty() && argument.size() > option.shortName.size() &&
+      argument.substr(0, option.shortName.size()) == option.shortName)
+    return argument.substr(option.shortName.size());
+  return std::nullopt;
 }
 
 // The row of Options() that argument names; nullptr when none does.
 // FindOption("-h")->name == "--help", FindOption("--part=2")->name == "--part".
 const TOption* FindOption(std::string_view argument) {
   for (const TOption& option : Options()) {
-    if (argument == option.name || HasValueAfterEquals(argument, option)) return &option;
+    if (argument == option.name || AttachedValue(argument, option)) return &option;
     if (!option.shortName.empty() && argument == option.shortName) return &option;
   }
   return nullptr;
@@ -238,9 +253,11 @@ Examples:
   Ten numbers of women born in Beijing in the 1990s, the same ten on every run:
     $ tovrand-lookup --generate 10 --region 11 --born 1990-01-01..1999-12-31 \
     > --sex female --seed 7
-  A big file checked in parts on every core, the records in input order:
+  A big file checked on four cores, the records in input order:
+    $ tovrand-lookup --batch --jobs 4 numbers.txt > records.tsv
+  The same in parts by GNU parallel, which can send parts to other machines:
     $ parallel --pipepart -a numbers.txt --block 50M -k \
-    > tovrand-lookup --batch --part {#} > records.tsv
+    > tovrand-lookup --batch --jobs 1 --part {#} > records.tsv
 )";
 
 }  // namespace
@@ -272,12 +289,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
     if (argument.size() < 2 || argument[0] != '-') break;  // a TEXT or FILE, "-" among them
     const TOption* const option = FindOption(argument);
     if (option == nullptr) return refuse("unknown option '" + std::string(argument) + "'");
-    std::optional<std::string_view> value;
-    if (HasValueAfterEquals(argument, *option)) {
-      value = argument.substr(option->name.size() + 1);
-    } else if (option->value != TValueKind::none && next + 1 < arguments.size()) {
+    std::optional<std::string_view> value = AttachedValue(argument, *option);
+    if (!value && option->value != TValueKind::none && next + 1 < arguments.size())
       value = arguments[++next];
-    }
     if (option->value != TValueKind::none && !value) {
       return refuse(
           std::string(option->name) + " needs " +

@@ -70,7 +70,8 @@ struct TOption {
 
 // Every option, in the order --help lists them within their mode's group: the groups go in the
 // order of the options that choose their modes, and those of mode any come last. An option that
-// takes a value has it as the next argument or after "=": "--part 2" or "--part=2".
+// takes a value has it as the next argument or after "=", or right after a short name: "--part 2",
+// "--part=2", "-j 8" or "-j8".
 const std::vector<TOption>& Options();
 
 // The option that chooses mode: "--batch" for TMode::batch; empty for TMode::any.

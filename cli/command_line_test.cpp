@@ -52,6 +52,16 @@ const Case kCases[] = {
      "a part after the first takes one FILE at most"},
     {{"--batch", "--part", "1", "a", "b"}, TAction::batch, 3, ""},
     {{"--batch", "--part=2", "a"}, TAction::batch, 2, ""},
+    {{"--batch", "--jobs"}, TAction::refuse, 1, "--jobs needs the number of threads"},
+    {{"--batch", "-j", "0"},
+     TAction::refuse,
+     2,
+     "--jobs needs a whole number from 1 to 1024, not '0'"},
+    {{"--batch", "--jobs=1025"},
+     TAction::refuse,
+     1,
+     "--jobs needs a whole number from 1 to 1024, not '1025'"},
+    {{"-j", "2", "a"}, TAction::refuse, 2, "--jobs works only with --batch"},
     {{"--frobnicate", "--help"}, TAction::refuse, 0, "unknown option '--frobnicate'"},
     {{"--json", "x"}, TAction::refuse, 1, "--json works only with --batch"},
     {{"--no-progress", "--no-header"}, TAction::refuse, 2, "--no-progress works only with --batch"},
@@ -138,6 +148,10 @@ TEST(ParseCommandLine, BatchOptions) {
   EXPECT_EQ(cli::ParseCommandLine({"--batch"}).batch.part, 1u);
   EXPECT_EQ(cli::ParseCommandLine({"--batch", "--part", "12"}).batch.part, 12u);
   EXPECT_EQ(cli::ParseCommandLine({"--part=3", "--batch"}).batch.part, 3u);
+
+  EXPECT_EQ(cli::ParseCommandLine({"--batch"}).batch.jobs, 0u);  // every core, by the tool's count
+  EXPECT_EQ(cli::ParseCommandLine({"--batch", "-j", "8"}).batch.jobs, 8u);
+  EXPECT_EQ(cli::ParseCommandLine({"--batch", "--jobs=1024"}).batch.jobs, 1024u);
 }
 
 TEST(ParseCommandLine, GenerateOptions) {
@@ -178,7 +192,7 @@ std::string GoodValueOf(const cli::TOption& option) {
 }
 
 // The spellings of an option with its value, as a user may type them: {"--part", "2"},
-// {"--part=2"}, {"-h"}.
+// {"--part=2"}, {"-h"}, {"-j", "2"}, {"-j2"}.
 std::vector<std::vector<std::string>> SpellingsOf(const cli::TOption& option) {
   const std::string value = GoodValueOf(option);
   std::vector<std::string> names = {std::string(option.name)};
@@ -189,7 +203,7 @@ std::vector<std::vector<std::string>> SpellingsOf(const cli::TOption& option) {
       spellings.push_back({name});
     } else {
       spellings.push_back({name, value});
-      spellings.push_back({name + "=" + value});
+      spellings.push_back({name == option.name ? name + "=" + value : name + value});
     }
   }
   return spellings;

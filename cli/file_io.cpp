@@ -15,9 +15,13 @@
 #include "console.h"
 #else
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
+
+#include <bitset>
+#include <thread>
 
 namespace cli {
 
@@ -155,6 +159,21 @@ bool IsTerminal(int fd) {
 #else
   return isatty(fd) != 0;
 #endif
+}
+
+unsigned UsableCores() {
+#ifdef _WIN32
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0)
+    return static_cast<unsigned>(std::bitset<sizeof process * CHAR_BIT>(process).count());
+#elif defined(__linux__)
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&cores));
+#endif
+  return std::max(1U, std::thread::hardware_concurrency());
 }
 
 }  // namespace cli

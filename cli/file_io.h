@@ -72,4 +72,7 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& bytes, const std
 // True when fd is a terminal; on Windows, a console.
 bool IsTerminal(int fd);
 
+// How many cores this process may run on: those of its CPU affinity; at least 1.
+unsigned UsableCores();
+
 }  // namespace cli

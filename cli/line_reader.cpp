@@ -9,12 +9,14 @@
 
 namespace cli {
 
-TLineReader::TLineReader(TInput& in, std::size_t bufferSize, bool skipByteOrderMark)
+TLineReader::TLineReader(TInput& in, std::size_t bufferSize, bool skipByteOrderMark,
+                         std::size_t linesBefore)
     // A line that fills the buffer must be too long to be a number, even when a CR at its end
     // turns out to belong to the line end.
     : in_(in),
       buffer_(std::max(bufferSize, lookup::kLongestPossibleNumber + 2)),
-      atStart_(skipByteOrderMark) {}
+      atStart_(skipByteOrderMark),
+      lineNumber_(linesBefore) {}
 
 TLineEvent TLineReader::LineAt(std::size_t end, std::size_t next) {
   const std::string_view line(buffer_.data() + at_, end - at_);

@@ -47,15 +47,21 @@ struct TLineEvent {
 // UTF-8 byte-order mark at the very start is skipped when skipByteOrderMark. A line that does not
 // fit the buffer is handed out in pieces, none of which ends inside a UTF-8 sequence unless the
 // line ends there, so that the line is never held whole. After a read error, the partial line is
-// not handed out, except the rest of a line already begun in pieces (marked cutShort).
+// not handed out, except the rest of a line already begun in pieces (marked cutShort). The lines
+// are numbered after linesBefore.
 class TLineReader {
  public:
-  TLineReader(TInput& in, std::size_t bufferSize, bool skipByteOrderMark);
+  TLineReader(TInput& in, std::size_t bufferSize, bool skipByteOrderMark,
+              std::size_t linesBefore = 0);
 
   // The next event; after end or readError, end again. The bytes stay valid until the next call.
   TLineEvent Next();
   // The bytes read from the input so far.
   std::uint64_t BytesRead() const noexcept { return bytesRead_; }
+  // The bytes read and not yet handed out: after a line event, the start of the lines after it.
+  std::string_view Unread() const noexcept { return {buffer_.data() + at_, filled_ - at_}; }
+  // True once a read has found the end of the input.
+  bool InputEnded() const noexcept { return ended_; }
 
  private:
   // The line from at_ to end, the next beginning at next: a whole line, or the last piece of a

@@ -125,6 +125,7 @@ int RunBatch(const std::vector<TArgument>& files, cli::TBatchOptions options) {
   }
   if (!allRegular) options.totalBytes = 0;
   options.progress = options.progress.value_or(allRegular && cli::IsTerminal(2));
+  if (options.jobs == 0) options.jobs = cli::UsableCores();
 
   const std::unique_ptr<cli::TSink> out = cli::StandardSink(1);
   const std::unique_ptr<cli::TSink> err = cli::StandardSink(2);

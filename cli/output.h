@@ -69,6 +69,13 @@ class TBufferedOutput {
       : out_(out), messages_(messages), chunk_(chunk), toTerminal_(out.TerminalColumns() > 0) {}
 
   std::string& Buffer() noexcept { return buffer_; }
+  // Writes out what is buffered, then makes bytes the buffer and leaves bytes empty: nothing is
+  // copied.
+  void Take(std::string& bytes) {
+    if (!buffer_.empty()) Write();
+    buffer_.swap(bytes);
+    bytes.clear();
+  }
   // Writes the buffer out once it holds a chunk's worth.
   void WriteWhenFull() {
     if (buffer_.size() >= chunk_) Write();

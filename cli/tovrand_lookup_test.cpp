@@ -171,6 +171,38 @@ TEST(TovrandLookupBatch, JudgesEveryLineAndReportsBadBytesAndUnreadableFiles) {
   EXPECT_EQ(run.exitStatus, 2);
 }
 
+TEST(TovrandLookupBatch, ThreadsGiveTheBytesOfOneThread) {
+  // Several chunks of every kind of line, a mark at the start and a line longer than a chunk.
+  std::string many = "\xEF\xBB\xBF";
+  for (int i = 0; i < 2000; ++i) {
+    many += kInput + "\n";
+    if (i == 1000) many += std::string(150'000, '7') + "\xFF\n";
+  }
+  const TTempFile manyFile("many.txt", many);
+  const std::string missing = TempPath("missing.txt");
+  const std::vector<std::vector<std::string>> forms = {
+      {"--batch"},                                                       // standard input
+      {"--batch", "--json", manyFile.Path(), missing, manyFile.Path()},  // several FILEs
+      {"--batch", "--no-header", "--fields", "reason,text", manyFile.Path()},
+  };
+  for (const std::vector<std::string>& form : forms) {
+    std::vector<std::string> oneThread = form;
+    oneThread.insert(oneThread.begin() + 1, {"--jobs", "1"});
+    const TRun one = RunTool(oneThread, manyFile.Path());
+    ASSERT_GE(one.exitStatus, 1) << one.err;  // the bad lines are said
+    for (const std::vector<std::string>& jobs :
+         std::vector<std::vector<std::string>>{{"-j3"}, {}}) {  // three, and one a core
+      std::vector<std::string> threads = form;
+      threads.insert(threads.begin() + 1, jobs.begin(), jobs.end());
+      const TRun run = RunTool(threads, manyFile.Path());
+      const std::string shown = testing::PrintToString(threads);
+      EXPECT_EQ(run.out, one.out) << shown;
+      EXPECT_EQ(run.err, one.err) << shown;
+      EXPECT_EQ(run.exitStatus, one.exitStatus) << shown;
+    }
+  }
+}
+
 TEST(TovrandLookupBatch, SkipsAByteOrderMarkAtTheStartOfEachInputOnly) {
   const std::string valid = "110101000101120";
   const TTempFile file("bom.txt", "\xEF\xBB\xBF" + valid + "\n\xEF\xBB\xBF" + valid + "\n");

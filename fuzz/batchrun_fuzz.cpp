@@ -11,7 +11,8 @@
 //   0: bit 0 JSON, bit 1 no header, bit 2 the read fails after N bytes, bit 3 a second input
 //   follows
 //      (the same bytes, read to their end), so that nothing is carried from one input to the next;
-//      bits 4 and 5 the fields written, one of kFieldLists
+//      bits 4 and 5 the fields written, one of kFieldLists; bit 6 on three threads, in chunks of
+//      half the read buffer, which must change no byte
 //   1: the read buffer's size - 1     2 to 4: the sizes - 1 of the pieces that reads give, in turn
 //   5: whether the input would wait, one bit for each call in turn     6, 7: N, little-endian
 //   8: the output chunk's size, in steps of 16 bytes
@@ -61,6 +62,7 @@ struct TSettings {
   bool header = true;
   bool fails = false;
   bool twice = false;
+  bool threads = false;
   std::size_t fieldList = 0;  // in kFieldLists
   std::size_t readSize = 1;
   std::size_t pieces[3] = {1, 1, 1};
@@ -79,6 +81,7 @@ TSettings SettingsOf(std::string_view bytes) {
   settings.fails = byte(0) & 4;
   settings.twice = byte(0) & 8;
   settings.fieldList = byte(0) >> 4 & 3;
+  settings.threads = byte(0) & 64;
   settings.readSize = byte(1) + 1;
   for (std::size_t i = 0; i < 3; ++i) settings.pieces[i] = byte(2 + i) + 1;
   settings.waits = static_cast<std::uint8_t>(byte(5));
@@ -185,6 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.readSize = settings.readSize;
   options.outputChunk = settings.outputChunk;
   options.fields = cli::ReadFieldList(kFieldLists[settings.fieldList]).fields;
+  options.jobs = settings.threads ? 3 : 1;
+  options.chunkSize = settings.readSize / 2 + 1;
   TStringSink out;
   TStringSink err;
   cli::TBatchRun run(options, lookup::BuiltInTable(), out, err);
