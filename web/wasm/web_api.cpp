@@ -212,9 +212,16 @@ WEB_EXPORT const veskaro_record* web_check(const char* text, std::size_t size) {
   return &CheckedRecord(text, size);
 }
 
-// 1 when the size bytes at text are a valid number, else 0: the record's valid alone.
+// 1 when the size bytes at text are a valid number, else 0: the record's valid alone, which the
+// library's columns give without looking the region code up.
 WEB_EXPORT std::int32_t web_is_valid(const char* text, std::size_t size) {
-  return CheckedRecord(text, size).valid;
+  std::uint8_t valid = 0;
+  const std::int32_t offsets[] = {0, static_cast<std::int32_t>(size)};
+  veskaro_columns columns{};
+  columns.size = sizeof columns;
+  columns.valid = &valid;
+  veskaro_check_buffer32(text, offsets, 1, &columns);
+  return valid;
 }
 
 // The window's result lines for the size UTF-16 code units at text, each line ended by an LF,
