@@ -106,6 +106,7 @@ class Veskaro {
   #columnsSize;
   #names = new Map();
   #dates = new Map();
+  #codes = new Map();
   #fieldNames = [];
   #scratch;
   #scratchSize = 4096;
@@ -226,7 +227,7 @@ class Veskaro {
           break;
         case 'int32': {
           const number = words[place >> 2];
-          if (number !== MISSING_INT) value = row.kind === 'integer' ? number : String(number).padStart(6, '0');
+          if (number !== MISSING_INT) value = row.kind === 'integer' ? number : this.#code(number);
           break;
         }
         case 'string':
@@ -250,6 +251,16 @@ class Veskaro {
       else if (valid && row.nullWhenMissing) record[row.name] = null;
     }
     return record;
+  }
+
+  // A region code as six digits, leading zeros included, made once for each code.
+  #code(number) {
+    let code = this.#codes.get(number);
+    if (code === undefined) {
+      code = String(number).padStart(6, '0');
+      this.#codes.set(number, code);
+    }
+    return code;
   }
 
   // YYYY-MM-DD, made once for each date.
@@ -455,9 +466,7 @@ class Veskaro {
             break;
           }
           // A code held as a number and written as text: six digits, leading zeros included.
-          for (let i = 0; i < rows; i++) {
-            column[first + i] = values[i] === MISSING_INT ? null : String(values[i]).padStart(6, '0');
-          }
+          for (let i = 0; i < rows; i++) column[first + i] = values[i] === MISSING_INT ? null : this.#code(values[i]);
           break;
         }
         case 'string': {
