@@ -106,11 +106,16 @@ class Veskaro {
   #columnsSize;
   #names = new Map();
   #dates = new Map();
+  #codes = new Map();
   #fieldNames = [];
   #scratch;
   #scratchSize = 4096;
   #results;
   #longRecord;
+  #recordFields;
+  #validMember;
+  #bytes = new Uint8Array(0);
+  #words = new Int32Array(0);
 
   constructor(exports, batch) {
     this.#x = exports;
@@ -123,7 +128,7 @@ class Veskaro {
     this.#withResults((out) => {
       for (let field = 0; field < fieldCount; field++) {
         exports.web_field_row(field, out);
-        const [kind, nullWhenMissing, wordCount, storage, member] = new Uint32Array(exports.memory.buffer, out, 5);
+        const [kind, nullWhenMissing, wordCount, storage, member, recordMember] = new Uint32Array(exports.memory.buffer, out, 6);
         const wordOf = (value) => {
           const pointer = exports.web_field_word(field, value, out + 32);
           const size = new Uint32Array(exports.memory.buffer, out + 32, 1)[0];
@@ -139,6 +144,7 @@ class Veskaro {
           words,
           storage: STORAGES[storage],
           member,
+          recordMember,
         });
       }
     });
@@ -146,8 +152,11 @@ class Veskaro {
     this.#byName = new Map(this.#fields.map((row) => [row.name, row]));
     this.#reasonEncoding = this.#byName.get('reason').words[1];
     this.#columnsSize = exports.web_columns_size();
+    this.#recordFields = this.#fields.filter((row) => row.storage !== 'none');
+    this.#validMember = this.#byName.get('valid').recordMember;
     this.version = this.#cString(exports.veskaro_version());
-    this.#longRecord = this.#recordOfBytes(encoder.encode('0'.repeat(LONGEST_NUMBER_UNITS + 1)));
+    const longText = '0'.repeat(LONGEST_NUMBER_UNITS + 1);
+    this.#longRecord = this.#recordOfBytes(encoder.encode(longText), longText);
   }
 
   /** The batch's column names in their order: text, valid, type, region_code, ... */
@@ -155,8 +164,13 @@ class Veskaro {
     return [...this.#fieldNames];
   }
 
+  // The module's memory as bytes, made again only after it has grown.
   #memory() {
-    return new Uint8Array(this.#x.memory.buffer);
+    if (this.#bytes.buffer !== this.#x.memory.buffer) {
+      this.#bytes = new Uint8Array(this.#x.memory.buffer);
+      this.#words = new Int32Array(this.#x.memory.buffer);
+    }
+    return this.#bytes;
   }
 
   #cString(pointer) {
@@ -189,18 +203,75 @@ class Veskaro {
     }
   }
 
-  #recordOfBytes(bytes) {
-    const text = this.#scratchOf(bytes.length + 1);
-    this.#memory().set(bytes, text);
-    return this.#recordAt(text, bytes.length);
+  #recordOfBytes(bytes, text) {
+    const at = this.#scratchOf(bytes.length + 1);
+    this.#memory().set(bytes, at);
+    return this.#recordAt(at, bytes.length, text);
   }
 
-  // The JSON record of the size bytes at text in the module, parsed.
-  #recordAt(text, size) {
-    const x = this.#x;
-    const pointer = x.web_record_json(text, size, this.#results);
-    const length = new Uint32Array(x.memory.buffer, this.#results, 1)[0];
-    return JSON.parse(decoder.decode(new Uint8Array(x.memory.buffer, pointer, length)));
+  // The record of the size bytes at `at` in the module, whose text is text, as the batch's JSON
+  // record has it: the members in the fields' order, a member for each field the record has, null
+  // for a valid number's field that has none where JSON writes null.
+  #recordAt(at, size, text) {
+    const base = this.#x.web_check(at, size);
+    const memory = this.#memory();
+    const words = this.#words;
+    const valid = memory[base + this.#validMember] === 1;
+    const record = { text };
+    for (const row of this.#recordFields) {
+      const place = base + row.recordMember;
+      let value = null;
+      switch (row.storage) {
+        case 'byte':
+          value = row.kind === 'boolean' ? memory[place] === 1 : row.words[memory[place]] ?? null;
+          break;
+        case 'int32': {
+          const number = words[place >> 2];
+          if (number !== MISSING_INT) value = row.kind === 'integer' ? number : this.#code(number);
+          break;
+        }
+        case 'string':
+          value = this.#name(words[place >> 2] >>> 0, words[(place >> 2) + 1] >>> 0);
+          break;
+        case 'date':
+          if (words[place >> 2] !== MISSING_INT) value = this.#date(words[place >> 2], words[(place >> 2) + 1], words[(place >> 2) + 2]);
+          break;
+        case 'chars18':
+        case 'errorByte':
+          // NUL-terminated text in the record: the upgraded number, the error.
+          if (memory[place] !== 0) value = decoder.decode(memory.subarray(place, memory.indexOf(0, place)));
+          break;
+        case 'character':
+          if (memory[place] !== 0) value = String.fromCharCode(memory[place]);
+          break;
+        default:
+          throw new Error(`the binding cannot read a field held as ${row.storage}`);
+      }
+      if (value !== null) record[row.name] = value;
+      else if (valid && row.nullWhenMissing) record[row.name] = null;
+    }
+    return record;
+  }
+
+  // A region code as six digits, leading zeros included, made once for each code.
+  #code(number) {
+    let code = this.#codes.get(number);
+    if (code === undefined) {
+      code = String(number).padStart(6, '0');
+      this.#codes.set(number, code);
+    }
+    return code;
+  }
+
+  // YYYY-MM-DD, made once for each date.
+  #date(year, month, day) {
+    const key = year * 10000 + month * 100 + day;
+    let date = this.#dates.get(key);
+    if (date === undefined) {
+      date = `${String(year).padStart(4, '0')}-${String(month).padStart(2, '0')}-${String(day).padStart(2, '0')}`;
+      this.#dates.set(key, date);
+    }
+    return date;
   }
 
   /**
@@ -221,15 +292,24 @@ class Veskaro {
     }
     if (text.length > LONGEST_NUMBER_UNITS) return { ...this.#longRecord, text };
     const at = this.#scratchOf(3 * text.length + 1);
-    return this.#recordAt(at, writeUtf8(text, this.#memory(), at) - at);
+    return this.#recordAt(at, writeUtf8(text, this.#memory(), at) - at, text);
   }
 
   /** Whether text is a valid number: check(text).valid, without the record. */
   isValid(text) {
     if (typeof text !== 'string' || text.length > LONGEST_NUMBER_UNITS) return false;
-    if (hasSurrogate(text) && textFault(text) !== null) return false;
-    const at = this.#scratchOf(3 * text.length + 1);
-    return this.#x.web_is_valid(at, writeUtf8(text, this.#memory(), at) - at) === 1;
+    // The scratch memory has room for the longest text it takes, so it is never made again here.
+    const memory = this.#memory();
+    const at = this.#scratch;
+    for (let i = 0; i < text.length; i++) {
+      const unit = text.charCodeAt(i);
+      if (unit >= 0x80) {
+        if (hasSurrogate(text) && textFault(text) !== null) return false;
+        return this.#x.web_is_valid(at, writeUtf8(text, memory, at) - at) === 1;
+      }
+      memory[at + i] = unit;
+    }
+    return this.#x.web_is_valid(at, text.length) === 1;
   }
 
   #fieldList(fields) {
@@ -386,9 +466,7 @@ class Veskaro {
             break;
           }
           // A code held as a number and written as text: six digits, leading zeros included.
-          for (let i = 0; i < rows; i++) {
-            column[first + i] = values[i] === MISSING_INT ? null : String(values[i]).padStart(6, '0');
-          }
+          for (let i = 0; i < rows; i++) column[first + i] = values[i] === MISSING_INT ? null : this.#code(values[i]);
           break;
         }
         case 'string': {
@@ -405,13 +483,7 @@ class Veskaro {
               column[first + i] = null;
               continue;
             }
-            const key = years[i] * 10000 + months[i] * 100 + days[i];
-            let date = this.#dates.get(key);
-            if (date === undefined) {
-              date = `${String(years[i]).padStart(4, '0')}-${String(months[i]).padStart(2, '0')}-${String(days[i]).padStart(2, '0')}`;
-              this.#dates.set(key, date);
-            }
-            column[first + i] = date;
+            column[first + i] = this.#date(years[i], months[i], days[i]);
           }
           break;
         }

@@ -41,6 +41,8 @@ const mixOfLines = [
   '110105 19491231002X', '１１０１０５１９４９１２３１００２Ｘ', '11010519491231002X\u0000',
   'a\u0000b', '1101051949\r1231002X', '\uFEFF11010519491231002X', '1'.repeat(54), '1'.repeat(55),
   '北'.repeat(18), '北'.repeat(19), 'x'.repeat(5000), '\u0085\u2028', '"\\\t\u007f', '😀'.repeat(9),
+  // Valid numbers of a code in no table nor list: their lookups found nothing.
+  '999999198001010011', '999999800101001',
 ];
 const generated = veskaro.generate({ count: 200, born: '1900-01-01..2020-12-31', seed: 31 });
 const lines = [...mixOfLines, ...generated];
@@ -48,7 +50,11 @@ const lines = [...mixOfLines, ...generated];
 test('check gives the JSON record of the batch for every line', () => {
   const expected = toolRecords(lines);
   assert.equal(expected.length, lines.length);
-  lines.forEach((line, i) => assert.deepEqual(veskaro.check(line), expected[i], JSON.stringify(line)));
+  lines.forEach((line, i) => {
+    const record = veskaro.check(line);
+    assert.deepEqual(record, expected[i], JSON.stringify(line));
+    assert.deepEqual(Object.keys(record), Object.keys(expected[i]), `order of ${JSON.stringify(line)}`);
+  });
 });
 
 // What a column's element is for a record member: the batch's value, or the column's missing one.

@@ -12,11 +12,9 @@
 #include "batch_run.h"
 #include "generate.h"
 #include "history.h"
-#include "judge_line.h"
 #include "lookup.h"
 #include "record_fields.h"
 #include "record_output.h"
-#include "region_names.h"
 #include "veskaro.h"
 
 #define WEB_EXPORT extern "C" __attribute__((used, visibility("default")))
@@ -36,11 +34,6 @@ namespace {
 std::string& Answer() {
   static std::string answer;
   return answer;
-}
-
-const lookup::TRegionNames& RegionNames() {
-  static const lookup::TRegionNames names(lookup::BuiltInTable());
-  return names;
 }
 
 // Gives the answer's bytes and their count.
@@ -120,6 +113,43 @@ TColumnPlace PlaceOf(veskaro_field field) noexcept {
   return {TStorage::none, 0};
 }
 
+// Where veskaro_record holds field, as PlaceOf's storage reads it there: the error as its text,
+// the upgraded form NUL-terminated, the words as enumerations whose first byte is the value.
+std::size_t RecordMemberOf(veskaro_field field) noexcept {
+  switch (field) {
+    case VESKARO_FIELD_TEXT: return offsetof(veskaro_record, text);
+    case VESKARO_FIELD_VALID: return offsetof(veskaro_record, valid);
+    case VESKARO_FIELD_TYPE: return offsetof(veskaro_record, type);
+    case VESKARO_FIELD_REGION_CODE: return offsetof(veskaro_record, region_code);
+    case VESKARO_FIELD_REGION: return offsetof(veskaro_record, region);
+    case VESKARO_FIELD_BIRTH_DATE: return offsetof(veskaro_record, birth_year);
+    case VESKARO_FIELD_BIRTH_DAY: return offsetof(veskaro_record, birth_day);
+    case VESKARO_FIELD_SEX: return offsetof(veskaro_record, sex);
+    case VESKARO_FIELD_CHECKSUM: return offsetof(veskaro_record, checksum);
+    case VESKARO_FIELD_UPGRADED: return offsetof(veskaro_record, upgraded);
+    case VESKARO_FIELD_ERROR: return offsetof(veskaro_record, error);
+    case VESKARO_FIELD_REASON: return offsetof(veskaro_record, reason);
+    case VESKARO_FIELD_EXPECTED_CHECK: return offsetof(veskaro_record, expected_check);
+    case VESKARO_FIELD_REGION_AT_BIRTH: return offsetof(veskaro_record, region_at_birth);
+    case VESKARO_FIELD_REGION_DATED: return offsetof(veskaro_record, region_dated);
+    case VESKARO_FIELD_REGION_NOW: return offsetof(veskaro_record, region_now);
+  }
+  return 0;
+}
+
+static_assert(sizeof(veskaro_type) == 4 && sizeof(veskaro_sex) == 4 &&
+                  sizeof(veskaro_checksum) == 4 && sizeof(veskaro_reason) == 4 &&
+                  sizeof(veskaro_dated) == 4 && sizeof(veskaro_record::valid) == 1,
+              "the words of the record are read by their first byte");
+
+// The record of the size bytes at text, kept until the next check.
+const veskaro_record& CheckedRecord(const char* text, std::size_t size) {
+  static veskaro_record record{};
+  record.size = sizeof record;
+  veskaro_check(text, size, &record);
+  return record;
+}
+
 }  // namespace
 
 // How many fields the record has.
@@ -127,7 +157,8 @@ WEB_EXPORT std::size_t web_field_count() { return lookup::kFieldCount; }
 
 // Field (from 0) as the core's table has it: its kind (lookup::TFieldKind), whether a valid
 // number without its value writes JSON null (1) or no member (0), how many words it has, and how
-// and where veskaro_columns holds it (TStorage and the member's offset).
+// and where veskaro_columns holds it (TStorage and the member's offset), and where veskaro_record
+// holds it (the member's offset).
 WEB_EXPORT void web_field_row(std::size_t field, std::uint32_t* out) {
   const lookup::TFieldRow& row = lookup::kFieldTable[field];
   const TColumnPlace place = PlaceOf(static_cast<veskaro_field>(field));
@@ -136,6 +167,7 @@ WEB_EXPORT void web_field_row(std::size_t field, std::uint32_t* out) {
   out[2] = static_cast<std::uint32_t>(row.wordCount);
   out[3] = static_cast<std::uint32_t>(place.storage);
   out[4] = static_cast<std::uint32_t>(place.member);
+  out[5] = static_cast<std::uint32_t>(RecordMemberOf(static_cast<veskaro_field>(field)));
 }
 
 // The name of field, or its word of value (from 1) when value is not 0: bytes and *size.
@@ -174,23 +206,22 @@ WEB_EXPORT std::int32_t web_read_fields(const char* list, std::size_t size, std:
 WEB_EXPORT void* web_alloc(std::size_t size) { return ::operator new(size, std::nothrow); }
 WEB_EXPORT void web_free(void* memory) { ::operator delete(memory); }
 
-// The JSON record that `tovrand-lookup --batch --json` writes for the size bytes at text, LF
-// included; the record of a text longer than any number has no copy of it in between.
-WEB_EXPORT const char* web_record_json(const char* text, std::size_t size, std::size_t* out_size) {
-  static const cli::TRecordWriter writer(RegionNames(), true);
-  static lookup::TLineRecord record;
-  lookup::JudgeLine(std::string_view(text, size), RegionNames(), record);
-  std::string out;
-  writer.Append(out, record);
-  return Give(std::move(out), out_size);
+// The library's record of the size bytes at text, which stays until the next check: the caller
+// reads its members where web_field_row says.
+WEB_EXPORT const veskaro_record* web_check(const char* text, std::size_t size) {
+  return &CheckedRecord(text, size);
 }
 
-// 1 when the size bytes at text are a valid number, else 0: the record's valid alone.
+// 1 when the size bytes at text are a valid number, else 0: the record's valid alone, which the
+// library's columns give without looking the region code up.
 WEB_EXPORT std::int32_t web_is_valid(const char* text, std::size_t size) {
-  static veskaro_record record{};
-  record.size = sizeof record;
-  veskaro_check(text, size, &record);
-  return record.valid;
+  std::uint8_t valid = 0;
+  const std::int32_t offsets[] = {0, static_cast<std::int32_t>(size)};
+  veskaro_columns columns{};
+  columns.size = sizeof columns;
+  columns.valid = &valid;
+  veskaro_check_buffer32(text, offsets, 1, &columns);
+  return valid;
 }
 
 // The window's result lines for the size UTF-16 code units at text, each line ended by an LF,
