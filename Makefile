@@ -8,7 +8,7 @@ CMAKE ?= cmake
 PREFIX ?= /usr/local
 
 .PHONY: all deps configure build build-sanitize build-fuzz fuzz run test bench install package windows-test \
-	windows-package screenshot \
+	windows-package arm64-test screenshot \
 	format format-check lint clean
 
 all: build
@@ -91,5 +91,9 @@ windows-test:
 windows-package:
 	scripts/windows-package
 
+# Cross-built for arm64 Debian 12 and tested under qemu-aarch64 (see scripts/arm64-test).
+arm64-test:
+	scripts/arm64-test
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) build-windows
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) build-windows build-arm64
