@@ -33,3 +33,6 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "${TOVRAND_ARM64_SYSROOT}")
 
 # The arm64 programs run under qemu, which takes the loader and libraries from the sysroot.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-aarch64-static -L "${TOVRAND_ARM64_SYSROOT}")
+
+# The Debian architecture of the packages (CPack would take this machine's).
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)

@@ -89,6 +89,42 @@ make_sysroot() {
   echo "$plan" >"$stamp"
 }
 
+# A dpkg database of the sysroot's packages in $build/dpkg, as if they were installed for arm64
+# beside this machine's own: their status, file lists, shlibs and symbols files, from which
+# dpkg-shlibdeps takes the packages' dependencies. Made again with the sysroot.
+make_dpkg_database() {
+  local admin=$build/dpkg
+  [ "$(cat "$admin/.packages" 2>/dev/null)" = "$(cat "$sysroot/.packages")" ] && return 0
+  rm -rf "$admin" && mkdir -p "$admin/info" "$admin/updates" "$build/control"
+  echo arm64 >"$admin/arch"
+  local name version deb file
+  while read -r name version; do
+    deb=$build/apt/cache/archives/${name}_${version/:/%3a}_arm64.deb
+    [ -f "$deb" ] || deb=${deb%_arm64.deb}_all.deb
+    rm -rf "$build/control" && dpkg-deb -e "$deb" "$build/control"
+    { cat "$build/control/control"; echo "Status: install ok installed"; echo; } >>"$admin/status"
+    # Only a package with a shlibs or symbols file gives a dependency: only its files are listed.
+    : >"$admin/info/$name.list"
+    [ -f "$build/control/shlibs" ] || [ -f "$build/control/symbols" ] || continue
+    dpkg-deb -c "$deb" | awk '{ sub(/^\./, "", $6); if ($6 != "/") { sub(/\/$/, "", $6); print $6 } }' >"$admin/info/$name.list"
+    for file in shlibs symbols; do
+      [ ! -f "$build/control/$file" ] || cp "$build/control/$file" "$admin/info/$name.$file"
+    done
+  done <"$sysroot/.packages"
+  rm -rf "$build/control"
+  cp "$sysroot/.packages" "$admin/.packages"
+}
+
+# Runs COMMAND... (under with_qemu) as a cross build of Debian packages for arm64 runs: the
+# sysroot's libraries in /usr/lib/aarch64-linux-gnu, seen in this namespace alone, and the dpkg
+# database above, so that dpkg-shlibdeps finds each library and the package it comes from.
+with_arm64_libraries() {
+  DEB_HOST_ARCH=arm64 DPKG_ADMINDIR=$build/dpkg with_qemu sh -c '
+    mount --bind "$1/usr/lib/aarch64-linux-gnu" /usr/lib/aarch64-linux-gnu || exit 1
+    shift
+    exec "$@"' sh "$sysroot" "$@"
+}
+
 # The sysroot's Python interpreter under qemu, as a program of this machine: what the build and
 # the Python module's tests run.
 write_python_wrapper() {
@@ -136,5 +172,8 @@ with_qemu() {
   return "$status"
 }
 
-# The tests that cannot run under qemu here, by name (see docs/release.md for why).
-arm64_excluded_tests='^(debian_package|veskaro_installed)$'
+# The tests that the first ctest run of scripts/arm64-test leaves out: the package test, which
+# runs later with the arm64 libraries in place; the install test, which builds its consumer with
+# this machine's compiler (the arm64 system test builds and runs one instead); and the one guard
+# case whose child, once it has become another user under qemu, binds no socket.
+arm64_excluded_tests='^(debian_package|veskaro_installed|InstanceGuard\.NameHeldByAnotherUserIsPassedOver)$'
