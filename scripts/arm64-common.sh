@@ -140,7 +140,7 @@ configure_project() {
   cmake -S "$root" -B "$build/project" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTOVRAND_ARM64_SYSROOT="$sysroot" \
     -DPython3_EXECUTABLE="$build/python3" -DPython3_INCLUDE_DIR="$sysroot/usr/include/python3.11" \
-    -DTOVRAND_BENCH=OFF \
+    -DTOVRAND_BENCH=OFF -DTOVRAND_FUZZ_REPLAY=ON \
     -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST "$@" >/dev/null
 }
 
