@@ -60,8 +60,11 @@ SOURCES
 make_sysroot() {
   local plan stamp=$sysroot/.packages
   # shellcheck disable=SC2086
-  arm64_apt -qq update && plan=$(arm64_apt -s install $sysroot_packages | sed -n 's/^Inst \([^ ]*\) (\([^ ]*\) .*/\1 \2/p' | sort) ||
-    { echo "arm64: cannot read Debian's arm64 package lists from $mirror" >&2; exit 1; }
+  if ! arm64_apt -qq update || ! plan=$(arm64_apt -s install $sysroot_packages |
+    sed -n 's/^Inst \([^ ]*\) (\([^ ]*\) .*/\1 \2/p' | sort); then
+    echo "arm64: cannot read Debian's arm64 package lists from $mirror" >&2
+    exit 1
+  fi
   [ -n "$plan" ] || { echo "arm64: apt found nothing to unpack" >&2; exit 1; }
   if [ "$(cat "$stamp" 2>/dev/null)" = "$plan" ]; then return 0; fi
   # shellcheck disable=SC2086
@@ -176,4 +179,5 @@ with_qemu() {
 # runs later with the arm64 libraries in place; the install test, which builds its consumer with
 # this machine's compiler (the arm64 system test builds and runs one instead); and the one guard
 # case whose child, once it has become another user under qemu, binds no socket.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 arm64_excluded_tests='^(debian_package|veskaro_installed|InstanceGuard\.NameHeldByAnotherUserIsPassedOver)$'
