@@ -22,7 +22,7 @@ export QT_PLUGIN_PATH=$sysroot/usr/lib/aarch64-linux-gnu/qt6/plugins
 # packages.
 install_packages() {
   "$root/scripts/install-deps" cmake ninja-build make crossbuild-essential-arm64 qemu-user-static \
-    debootstrap debian-archive-keyring util-linux uidmap dpkg-dev lintian file gzip help2man xz-utils \
+    debootstrap debian-archive-keyring util-linux dpkg-dev lintian file gzip help2man xz-utils \
     qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-translations-l10n
 }
 
