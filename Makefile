@@ -8,7 +8,7 @@ CMAKE ?= cmake
 PREFIX ?= /usr/local
 
 .PHONY: all deps configure build build-sanitize build-fuzz fuzz run test bench install package windows-test \
-	windows-package screenshot web web-package web-screenshot web-bench \
+	windows-package arm64-test arm64-package screenshot web web-package web-screenshot web-bench \
 	format format-check lint clean
 
 all: build
@@ -108,9 +108,13 @@ install: build
 	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 # The Debian packages: $(BUILD_DIR)/veskaro_<version>_<arch>.deb, and libveskaro1_... and
-# libveskaro-dev_... of the C library.
+# libveskaro-dev_... of the C library; with ARCH=arm64, those for arm64 (arm64-package).
+ifeq ($(ARCH),arm64)
+package: arm64-package
+else
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
+endif
 
 # Cross-built for 64-bit Windows and tested under wine; the window too when a prebuilt Qt for
 # Windows is found (see scripts/windows-test).
@@ -121,5 +125,14 @@ windows-test:
 windows-package:
 	scripts/windows-package
 
+# Cross-built for arm64 Debian 12 and tested under qemu-aarch64, the packages too (see
+# scripts/arm64-test).
+arm64-test:
+	scripts/arm64-test
+
+# The arm64 packages: build-arm64/project/veskaro_<version>_arm64.deb and the other three.
+arm64-package:
+	scripts/arm64-package
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) build-windows
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) build-windows build-arm64

@@ -4,7 +4,8 @@
 # AppStream metainfo pass their validators when those are present, and that the installed Python
 # module imports and checks a number.
 # Usage: installed_tree_test.sh BUILD_DIR PARTS LIBDIR VERSION CONFIG PYTHON_VERSION PYTHONEXTENSION
-# (PARTS as expected_files.sh takes them)
+# (PARTS as expected_files.sh takes them); TOVRAND_PYTHON3, the interpreter that imports the module
+# (default /usr/bin/python3; a cross build's tests name the target system's).
 set -eu
 build_dir=$1
 parts=$2
@@ -40,7 +41,7 @@ gzip -t "$destdir$prefix"/share/man/man1/*.gz "$destdir$prefix"/share/doc/veskar
 
 case ",$parts," in
   *,python,*)
-    PYTHONPATH=$destdir$prefix/$pythondir LD_LIBRARY_PATH=$destdir$prefix/$libdir /usr/bin/python3 -c \
+    PYTHONPATH=$destdir$prefix/$pythondir LD_LIBRARY_PATH=$destdir$prefix/$libdir "${TOVRAND_PYTHON3:-/usr/bin/python3}" -c \
       'import veskaro; assert veskaro.parse("11010519491231002X")["region"] == "北京市朝阳区"' ||
       { echo "the installed module veskaro does not check a number"; exit 1; }
     ;;

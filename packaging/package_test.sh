@@ -19,7 +19,8 @@ trap 'rm -rf "$out"' EXIT
 
 cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
   { cat "$out/cpack.log"; exit 1; }
-arch=$(dpkg --print-architecture)
+# A cross build's packages are for the architecture it names (DEB_HOST_ARCH).
+arch=${DEB_HOST_ARCH:-$(dpkg --print-architecture)}
 # Debian's interpreter finds the packages' modules in /usr/lib/python3/dist-packages.
 expected_files() {
   sh "$here/expected_files.sh" "$parts" "$libdir" "$version" "$config" lib/python3/dist-packages \
