@@ -233,6 +233,8 @@ void TBatchRun::CheckInChunks(TInput& in, const std::string& name) {
       if (ended) break;
       filled += read.count;
       inputBytes_ += read.count;
+      // As on one thread, the display follows the reading, also while the threads hold the lines.
+      ShowProgressWhenDue(bytesBefore_ + inputBytes_);
       if (atStart) {
         // A read may bring fewer bytes than a mark has: wait for enough to tell.
         const std::string_view data(bytes, filled);

@@ -120,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::int64_t> offsets = {0};
   for (std::size_t start = 0; start <= input.size();) {
     const std::size_t end = std::min(input.find('\n', start), input.size());
-    texts.push_back(end == start ? nullptr : input.data() + start);
+    // An empty text is a text of no bytes, which a NULL pointer is not: that is a missing text.
+    texts.push_back(end == start ? "" : input.data() + start);
     sizes.push_back(end - start);
     offsets.push_back(static_cast<std::int64_t>(end));
     offsets.push_back(static_cast<std::int64_t>(end + 1));

@@ -30,7 +30,7 @@ install_packages() {
 # libraries, Qt, GoogleTest, xcb, the Python interpreter with its headers, pybind11, numpy,
 # pandas and Dask, and the CJK font of the window's texts.
 sysroot_packages="libc6-dev libstdc++-12-dev qt6-base-dev libqt6opengl6-dev libgtest-dev
-  libx11-dev libxcb1-dev python3-dev pybind11-dev python3-numpy python3-pandas python3-dask
+  libx11-dev libxcb1-dev libxcb-res0-dev python3-dev pybind11-dev python3-numpy python3-pandas python3-dask
   python3-distributed python3-stdnum fonts-noto-cjk"
 
 # Runs apt-get for arm64 with a state of its own under $build/apt: its own sources list (Debian 12
