@@ -380,7 +380,7 @@ void TBatchRun::CheckCsv(TInput& in, const std::string& name) {
       }
       if (!error.empty()) {
         bytesBefore_ += reader.BytesRead();
-        SayInputFault(name + ": " + error);
+        SayInputFault(error.insert(0, name + ": "));
         return;
       }
       header = row.cells;

@@ -1,34 +1,48 @@
 #include "csv_reader.h"
 
+#include <algorithm>
+
 #include "lines.h"
 
 namespace cli {
 
 TCsvReader::TCsvReader(TInput& in, char delimiter, std::size_t readSize, std::size_t longestRow)
-    : in_(in), delimiter_(delimiter), longestRow_(longestRow), buffer_(readSize, '\0') {}
+    : in_(in),
+      delimiter_(delimiter),
+      longestRow_(longestRow),
+      buffer_(std::max(readSize, kUtf8ByteOrderMark.size()), '\0') {}
 
 bool TCsvReader::Fill() {
   at_ = 0;
   filled_ = 0;
-  // A read may bring fewer bytes than a mark has: at the start, read until there are enough.
+  // A read may bring fewer bytes than a mark has: at the start, read until there are enough, and
+  // on when the mark was all.
   while (filled_ < buffer_.size()) {
     const TReadResult read = in_.Read(buffer_.data() + filled_, buffer_.size() - filled_);
     error_ = read.error;
     if (read.count == 0) break;
     filled_ += read.count;
     bytesRead_ += read.count;
-    if (started_ || filled_ >= kUtf8ByteOrderMark.size()) break;
+    if (!started_) {
+      const std::string_view data(buffer_.data(), filled_);
+      if (data.size() < kUtf8ByteOrderMark.size() &&
+          kUtf8ByteOrderMark.substr(0, data.size()) == data)
+        continue;
+      started_ = true;
+      at_ = ByteOrderMarkLength(data);
+      if (at_ == filled_) {
+        at_ = filled_ = 0;
+        continue;
+      }
+    }
+    break;
   }
-  if (!started_) {
-    started_ = true;
-    at_ = ByteOrderMarkLength(std::string_view(buffer_.data(), filled_));
-    if (at_ != 0 && at_ == filled_ && error_ == 0) return Fill();  // the mark was all
-  }
+  started_ = true;  // an input shorter than a mark has none
   idleSaid_ = false;
   return at_ < filled_ && error_ == 0;
 }
 
-void TCsvReader::Keep(TCsvRow& row, char byte, bool cell) {
+void TCsvReader::Keep(TCsvRow& row, char byte, bool cell) const {
   if (row.fault == TCsvRow::TFault::tooLong) return;
   if (row.bytes.size() == longestRow_) {
     row.fault = TCsvRow::TFault::tooLong;

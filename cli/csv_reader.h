@@ -49,7 +49,7 @@ class TCsvReader {
   // Reads more bytes into buffer_: false at the end of the input or on an error.
   bool Fill();
   // Adds a byte of the row to its bytes and, when cell, to its last cell, as long as it is kept.
-  void Keep(TCsvRow& row, char byte, bool cell);
+  void Keep(TCsvRow& row, char byte, bool cell) const;
 
   TInput& in_;
   char delimiter_;

@@ -50,6 +50,8 @@ TEST(CsvReader, SplitsRowsAndCellsAsRfc4180) {
       {"a\rb", ',', {"1:[a]", "2:[b]", "end"}},
       {"\xEF\xBB\xBFid\n", ',', {"1:[id]", "end"}},
       {"x\xEF\xBB\xBF\n", ',', {"1:[x\xEF\xBB\xBF]", "end"}},
+      {"\xEF\xBB", ',', {"1:[\xEF\xBB]", "end"}},
+      {"\xEF\xBB\xBF", ',', {"end"}},
       {"\"a,b\",\"say \"\"hi\"\"\"\n", ',', {"1:[a,b][say \"hi\"]", "end"}},
       {"\"two\r\nlines\",\"\nx\"\n", ',', {"1:[two\r\nlines][\nx]", "end"}},
       {",,\n\"\",x", ',', {"1:[][][]", "2:[][x]", "end"}},
