@@ -56,14 +56,19 @@ void TCsvReader::Keep(TCsvRow& row, char byte, bool cell) const {
 
 TCsvReader::TEvent TCsvReader::Next(TCsvRow& row) {
   if (finished_) return TEvent::end;
-  row.cells.clear();
-  row.bytes.clear();
-  row.fault = TCsvRow::TFault::none;
-  TState state = TState::cellStart;
-  bool begun = false;  // a byte of the row has been read
+  if (!inRow_) {
+    row.cells.clear();
+    row.bytes.clear();
+    row.fault = TCsvRow::TFault::none;
+    state_ = TState::cellStart;
+    begun_ = false;
+    inRow_ = true;
+  }
+  TState& state = state_;
+  bool& begun = begun_;
   while (true) {
     if (at_ == filled_) {
-      if (!begun && !idleSaid_ && in_.WouldWait()) {
+      if (!idleSaid_ && in_.WouldWait()) {
         idleSaid_ = true;
         return TEvent::idle;
       }
@@ -105,6 +110,7 @@ TCsvReader::TEvent TCsvReader::Next(TCsvRow& row) {
     }
     if (byte == '\n' || byte == '\r') {
       pendingCr_ = byte == '\r';
+      inRow_ = false;
       row.number = ++rows_;
       return TEvent::row;
     }

@@ -40,6 +40,7 @@ class TCsvReader {
   TCsvReader(TInput& in, char delimiter, std::size_t readSize, std::size_t longestRow);
 
   // The next event, the next row into row when it is one; after end or readError, end again.
+  // After idle, row holds the start of a row: the next call must have the same row.
   TEvent Next(TCsvRow& row);
   int Error() const noexcept { return error_; }
   std::uint64_t BytesRead() const noexcept { return bytesRead_; }
@@ -62,6 +63,10 @@ class TCsvReader {
   bool idleSaid_ = false;
   bool finished_ = false;
   bool pendingCr_ = false;  // a row ended at CR: an LF right after belongs to it
+  // Between calls that said idle, the row being read: the caller's row holds its start.
+  bool inRow_ = false;
+  bool begun_ = false;  // a byte of it has been read
+  TState state_ = TState::cellStart;
   int error_ = 0;
 };
 

@@ -15,9 +15,10 @@ using namespace std::string_literals;
 // The rows of bytes, read piece bytes at a time, each as its number and cells in brackets, with
 // "unclosed" or "long" after a faulty one; the last entry "end" or "error".
 std::vector<std::string> RowsOf(const std::string& bytes, char delimiter = ',',
-                                std::size_t piece = 1, std::size_t longestRow = 100,
-                                int error = 0) {
+                                std::size_t piece = 1, std::size_t longestRow = 100, int error = 0,
+                                bool wouldWait = false) {
   cli::TFakeInput in(bytes, piece, error);
+  in.wouldWait = wouldWait;
   cli::TCsvReader reader(in, delimiter, 4, longestRow);
   cli::TCsvRow row;
   std::vector<std::string> rows;
@@ -77,6 +78,12 @@ TEST(CsvReader, ReadsATooLongRowToItsEndWithoutKeepingIt) {
 
 TEST(CsvReader, HandsOutNoRowThatAReadErrorCut) {
   EXPECT_EQ(RowsOf("a\nb,c", ',', 1, 100, EIO), (std::vector<std::string>{"1:[a]", "error"}));
+}
+
+TEST(CsvReader, SaysIdleBeforeAReadThatWouldWaitEvenInsideARow) {
+  EXPECT_EQ(
+      RowsOf("a,\"b\nc\"\nd\n", ',', 4, 100, 0, true),
+      (std::vector<std::string>{"idle", "idle", "1:[a][b\nc]", "idle", "2:[d]", "idle", "end"}));
 }
 
 TEST(CsvReader, KeepsTheRowsBytesAsTheyStand) {
