@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "escape.h"
 #include "lines.h"
 #include "progress.h"
 #include "utf8.h"
@@ -45,13 +46,17 @@ TBatchRun::TBatchRun(const TBatchOptions& options, const lookup::TLineHolder& ta
       regionNames_(table),
       messages_(err),
       out_(out, messages_, options.outputChunk),
-      writer_(regionNames_, options.json, options.fields),
+      writer_(regionNames_,
+              options.json  ? TRecordForm::json
+              : options.csv ? TRecordForm::csv
+                            : TRecordForm::tsv,
+              options.fields),
       longLine_(writer_),
       started_(std::chrono::steady_clock::now()),
       progressShown_(started_ - kProgressInterval) {  // the first display comes with the first read
   // A part after the first continues an input: no header, and a mark at its start is a character
   // of its first line, as it is anywhere but at the start of the input.
-  if (!options_.json && options_.header && options_.part == 1)
+  if (!options_.json && options_.header && options_.part == 1 && !options_.csv)
     out_.Buffer() += TsvHeader(options_.fields);
 }
 
@@ -139,6 +144,10 @@ bool TBatchRun::CheckLines(TLineReader& reader, const std::string& name) {
 }
 
 void TBatchRun::Check(TInput& in, const std::string& name) {
+  if (options_.csv) {
+    CheckCsv(in, name);
+    return;
+  }
   if (options_.jobs > 1) {
     CheckInChunks(in, name);
     return;
@@ -278,6 +287,123 @@ void TBatchRun::CheckInChunks(TInput& in, const std::string& name) {
     HandOver(chunk, lastEnd + 1);
   }
   WriteChunks(name);
+}
+
+TCsvColumn FindCsvColumn(const std::vector<std::string>& header, const std::string& column) {
+  std::string columns;
+  for (const std::string& cell : header) columns += (columns.empty() ? "" : ", ") + cell;
+  const std::string list = "the columns are " + columns;
+  if (column.empty()) {
+    if (header.size() == 1) return {0, ""};
+    return {0, "which column holds the numbers? Name it with --column NAME or --column N: " + list};
+  }
+  if (column.find_first_not_of("0123456789") == std::string::npos) {
+    const std::size_t number = column.size() > 9 ? 0 : std::stoul(column);
+    if (number >= 1 && number <= header.size()) return {number - 1, ""};
+    return {0, "no column " + column + ": " + list};
+  }
+  const auto found = std::find(header.begin(), header.end(), column);
+  if (found != header.end()) return {static_cast<std::size_t>(found - header.begin()), ""};
+  return {0, "no column '" + column + "': " + list};
+}
+
+void TBatchRun::WriteCsvRecord(const TCsvRow& row, std::size_t width, std::size_t column,
+                               const std::string& name) {
+  std::string fault;
+  if (row.fault == TCsvRow::TFault::unclosedQuote) {
+    fault = "a quote not closed before the end of the input";
+  } else if (row.fault == TCsvRow::TFault::tooLong) {
+    fault = "a row longer than " + std::to_string(options_.longestCsvRow) + " bytes";
+  } else if (row.cells.size() != width) {
+    fault =
+        std::to_string(row.cells.size()) + " cells where the header has " + std::to_string(width);
+  }
+  if (fault.empty()) {
+    lookup::JudgeLine(row.cells[column], regionNames_, record_, writer_.Lookups());
+  } else {
+    // The row's bytes go whole into the text, its cells stay empty: no cell lands in another's
+    // column.
+    record_.line = row.bytes;
+    record_.reason = lookup::TReason::row;
+    record_.error = fault;
+    record_.reading = {};
+  }
+  std::string& out = out_.Buffer();
+  if (options_.json) {
+    const std::size_t start = out.size();
+    writer_.Append(out, record_);
+    const bool noMember = out[start + 1] == '}';
+    out.replace(start, 1, "{\"row\":" + std::to_string(row.number) + (noMember ? "" : ","));
+  } else {
+    for (std::size_t i = 0; i < width; ++i) {
+      if (i > 0) out += ',';
+      if (fault.empty()) AppendCsvCell(out, row.cells[i]);
+    }
+    out += ',';
+    writer_.Append(out, record_);
+  }
+  if (!record_.error.empty()) {
+    out_.WriteMessageOnceWritten(name + ": row " + std::to_string(row.number) + ": " +
+                                 record_.error);
+    status_ = std::max(status_, kExitBadText);
+  }
+}
+
+void TBatchRun::CheckCsv(TInput& in, const std::string& name) {
+  TCsvReader reader(in, options_.delimiter, options_.readSize, options_.longestCsvRow);
+  TCsvRow row;
+  std::vector<std::string> header;
+  std::size_t column = 0;
+  while (!out_.Stopped()) {
+    const TCsvReader::TEvent event = reader.Next(row);
+    if (event == TCsvReader::TEvent::idle) {
+      // Whoever reads the output sees each record before the tool waits for more input.
+      out_.Write();
+      continue;
+    }
+    if (event == TCsvReader::TEvent::end) break;
+    if (event == TCsvReader::TEvent::readError) {
+      bytesBefore_ += reader.BytesRead();
+      SayInputFault("cannot read " + name + ": " + std::strerror(reader.Error()));
+      return;
+    }
+    if (row.cells.empty() && row.fault == TCsvRow::TFault::none) continue;  // a blank line
+    if (header.empty()) {
+      std::string error;
+      if (row.fault == TCsvRow::TFault::unclosedQuote) {
+        error = "its header row has a quote not closed before the end of the input";
+      } else if (row.fault == TCsvRow::TFault::tooLong) {
+        error =
+            "its header row is longer than " + std::to_string(options_.longestCsvRow) + " bytes";
+      } else {
+        TCsvColumn found = FindCsvColumn(row.cells, options_.column);
+        column = found.index;
+        error = std::move(found.error);
+      }
+      if (!error.empty()) {
+        bytesBefore_ += reader.BytesRead();
+        SayInputFault(error.insert(0, name + ": "));
+        return;
+      }
+      header = row.cells;
+      if (!options_.json && options_.header && !csvHeaderWritten_) {
+        std::string& out = out_.Buffer();
+        for (std::size_t i = 0; i < header.size(); ++i) {
+          if (i > 0) out += ',';
+          AppendCsvCell(out, header[i]);
+        }
+        out += ',' + CsvHeaderCells(options_.fields) + '\n';
+      }
+      csvHeaderWritten_ = true;
+      continue;
+    }
+    ++lines_;
+    WriteCsvRecord(row, header.size(), column, name);
+    out_.WriteWhenFull();
+    ShowProgressWhenDue(bytesBefore_ + reader.BytesRead());
+  }
+  bytesBefore_ += reader.BytesRead();
+  ShowProgressWhenDue(bytesBefore_);
 }
 
 void TBatchRun::CannotOpen(const std::string& name, int error) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chunk_check.h"
+#include "csv_reader.h"
 #include "judge_line.h"
 #include "line_reader.h"
 #include "lookup.h"
@@ -39,6 +40,13 @@ struct TBatchOptions {
   unsigned jobs = 0;
   std::size_t chunkSize = std::size_t{64} << 10;
   TFieldList fields = AllFields();  // the fields of each record, in the order written
+  // CSV: each input is CSV with a header row, a record for each later row, the cell of column
+  // checked. Its rows are read on the run's own thread, whatever jobs says.
+  bool csv = false;
+  char delimiter = ',';
+  std::string column;  // a header cell, or its number from 1; empty: the only column
+  // A longer row is not kept, and gets a record of reason row.
+  std::size_t longestCsvRow = std::size_t{16} << 20;
 };
 
 // One batch run over any number of inputs, in the order given to Check.
@@ -61,6 +69,11 @@ class TBatchRun {
 
  private:
   void WriteRecord(std::string_view line, const std::string& name, std::size_t lineNumber);
+  // Checks the rows of a CSV input.
+  void CheckCsv(TInput& in, const std::string& name);
+  // Writes the record of a row after the header, which has width cells, column the one checked.
+  void WriteCsvRecord(const TCsvRow& row, std::size_t width, std::size_t column,
+                      const std::string& name);
   void WritePiece(const TLineEvent& piece, const std::string& name);
   void SayBadLine(const std::string& name, std::size_t lineNumber, const std::string& error);
   void SayInputFault(const std::string& message);
@@ -103,8 +116,17 @@ class TBatchRun {
   std::vector<TChunk> chunks_;
   std::size_t oldest_ = 0;
   std::size_t inHand_ = 0;
-  std::size_t inputLines_ = 0;    // the lines of the input being checked written out so far
-  std::uint64_t inputBytes_ = 0;  // with jobs: the bytes read so far of the input being checked
+  std::size_t inputLines_ = 0;     // the lines of the input being checked written out so far
+  std::uint64_t inputBytes_ = 0;   // with jobs: the bytes read so far of the input being checked
+  bool csvHeaderWritten_ = false;  // CSV: the header row of the first input is out
 };
+
+// The cell of header that column names, a header cell or its number from 1, or when column is
+// empty the only one; or the message that refuses it, which lists the columns.
+struct TCsvColumn {
+  std::size_t index = 0;
+  std::string error;  // empty when found
+};
+TCsvColumn FindCsvColumn(const std::vector<std::string>& header, const std::string& column);
 
 }  // namespace cli

@@ -390,3 +390,88 @@ TEST(Messages, AMessageErasesTheProgressDisplay) {
 }
 
 }  // namespace
+
+namespace {
+
+cli::TBatchOptions CsvOptions(std::string_view fields, std::string column = "", bool json = false) {
+  cli::TBatchOptions options = Options(json, 7, fields);
+  options.csv = true;
+  options.column = std::move(column);
+  options.longestCsvRow = 40;
+  return options;
+}
+
+TEST(BatchRunCsv, WritesEachRowsCellsAndItsRecordAndNeverShiftsABadRow) {
+  struct TCase {
+    std::string bytes;
+    cli::TBatchOptions options;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const std::string input =
+      "\xEF\xBB\xBF"
+      "name;id\r\n\"Li, \"\"X\"\"\";110101000101120\r\n\r\n"
+      "a;110101000101121;extra\r\n\"two\nlines\";\"12\"\n";
+  const TCase cases[] = {
+      {input,
+       [] {
+         auto o = CsvOptions("valid,reason,error", "id");
+         o.delimiter = ';';
+         return o;
+       }(),
+       "name,id,valid,reason,error\n"
+       "\"Li, \"\"X\"\"\",110101000101120,true,,\n"
+       ",,false,row,3 cells where the header has 2\n"
+       "\"two\nlines\",12,false,length,\n",
+       "tovrand-lookup: in.txt: row 4: 3 cells where the header has 2\n", 1},
+      {input,
+       [] {
+         auto o = CsvOptions("text,reason", "2", true);
+         o.delimiter = ';';
+         return o;
+       }(),
+       "{\"row\":2,\"text\":\"110101000101120\"}\n"
+       "{\"row\":4,\"text\":\"a;110101000101121;extra\",\"reason\":\"row\"}\n"
+       "{\"row\":5,\"text\":\"12\",\"reason\":\"length\"}\n",
+       "tovrand-lookup: in.txt: row 4: 3 cells where the header has 2\n", 1},
+      // An unclosed quote runs to the end of the input; a row too long to keep is read past.
+      {"id\n110101000101120\n\"" + std::string(50, '1') + "\"\n\"12\n", CsvOptions("text,error"),
+       "id,text,error\n110101000101120,110101000101120,\n"
+       ",,a row longer than 40 bytes\n"
+       ",\"\"\"12\n\",a quote not closed before the end of the input\n",
+       "tovrand-lookup: in.txt: row 3: a row longer than 40 bytes\n"
+       "tovrand-lookup: in.txt: row 4: a quote not closed before the end of the input\n",
+       1},
+      {"a,b\n1,2\n", CsvOptions("valid"), "",
+       "tovrand-lookup: in.txt: which column holds the numbers? Name it with --column NAME or "
+       "--column N: the columns are a, b\n",
+       2},
+      {"a,b\n1,2\n", CsvOptions("valid", "c"), "",
+       "tovrand-lookup: in.txt: no column 'c': the columns are a, b\n", 2},
+      {"a,b\n1,2\n", CsvOptions("valid", "3"), "",
+       "tovrand-lookup: in.txt: no column 3: the columns are a, b\n", 2},
+  };
+  for (const TCase& c : cases) {
+    for (const std::size_t piece : {1, 5, 1000}) {
+      const TRunResult result = RunOver(c.bytes, c.options, piece);
+      EXPECT_EQ(result.out, c.out) << c.bytes << " piece " << piece;
+      EXPECT_EQ(result.err, c.err) << c.bytes;
+      EXPECT_EQ(result.status, c.status) << c.bytes;
+    }
+  }
+}
+
+TEST(BatchRunCsv, WritesTheHeaderRowOfTheFirstInputOnly) {
+  cli::TFakeSink out;
+  cli::TFakeSink err;
+  cli::TBatchRun run(CsvOptions("valid"), kTable, out, err);
+  for (const char* bytes : {"id\n110101000101120\n", "id\n1\n"}) {
+    cli::TFakeInput in(bytes, 3);
+    run.Check(in, "in.csv");
+  }
+  EXPECT_EQ(run.Finish(), 0);
+  EXPECT_EQ(out.written, "id,valid\n110101000101120,true\n1,false\n");
+}
+
+}  // namespace

@@ -46,6 +46,25 @@ bool ReadJobs(std::string_view value, TCommandLine& command) {
   command.batch.jobs = static_cast<unsigned>(jobs);
   return true;
 }
+bool ReadCsv(std::string_view /*value*/, TCommandLine& command) {
+  command.batch.csv = true;
+  return true;
+}
+// One ASCII character other than a quote, CR or LF, or "tab" for a TAB.
+bool ReadDelimiter(std::string_view value, TCommandLine& command) {
+  if (value == "tab" || value == "TAB") value = "\t";
+  if (value.size() != 1 || static_cast<unsigned char>(value[0]) > 0x7F || value[0] == '"' ||
+      value[0] == '\r' || value[0] == '\n')
+    return false;
+  command.batch.delimiter = value[0];
+  command.batchDelimiterGiven = true;
+  return true;
+}
+bool ReadColumn(std::string_view value, TCommandLine& command) {
+  if (value.empty()) return false;
+  command.batch.column = value;
+  return true;
+}
 bool ReadProgress(std::string_view /*value*/, TCommandLine& command) {
   command.batch.progress = true;
   return true;
@@ -103,6 +122,9 @@ const std::vector<TOption>& Options() {
       {"--fields", "", kBatch, false, kText, "LIST", "", "", "a list of field names", "write only the fields of LIST, names separated by commas, in its order: TSV columns (header included) or JSON members, e.g. --fields text,valid,region", ReadFields},
       {"--part", "", kBatch, false, kText, "N", "", "a whole number from 1 on", "the number of the part", "the input is part N of a bigger one cut at line ends, as 'parallel --pipepart' cuts it: part 1 is its start, with the header; a later part has none, and keeps a byte-order mark at its start as a character of its first line; the records of the parts in order are then those of one run", ReadPart},
       {"--jobs", "-j", kBatch, false, kText, "N", "", "a whole number from 1 to 1024", "the number of threads", "check lines on N threads, the records in input order as with one; by default as many as there are cores this process may run on", ReadJobs},
+      {"--csv", "", kBatch, false, kNone, "", "", "", "", "read each input as CSV with a header row (RFC 4180: quoted cells may hold delimiters, quotes and line ends) and check one column; write each row's cells followed by its record's fields as CSV, comma-separated, or with --json a record per row with its number; on one thread", ReadCsv},
+      {"--delimiter", "", kBatch, false, kText, "C", "", "one ASCII character other than a quote or a line end, or tab", "the delimiter", "the input's cells are separated by C, e.g. ';' or tab; by default ','; goes with --csv", ReadDelimiter},
+      {"--column", "", kBatch, false, kText, "NAME|N", "", "a column's name or number from 1", "the column", "check the column named NAME in the header row, or column N from 1; by default the only column; goes with --csv", ReadColumn},
       {"--progress", "", kBatch, false, kNone, "", "", "", "", "show progress on standard error even when it is no terminal", ReadProgress},
       {"--no-progress", "", kBatch, false, kNone, "", "", "", "", "never show progress; by default it shows when standard error is a terminal and every input is a regular file", ReadNoProgress},
       {"--history", "", kHistory, true, kNone, "", "", "", "", "show the dated names of each CODE", nullptr},
@@ -332,6 +354,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
   const bool batch = chosen[static_cast<std::size_t>(TMode::batch)];
   const bool history = chosen[static_cast<std::size_t>(TMode::history)];
   const bool generate = chosen[static_cast<std::size_t>(TMode::generate)];
+  if (batch && !command.batch.csv && (command.batchDelimiterGiven || !command.batch.column.empty()))
+    return refuse(std::string(command.batchDelimiterGiven ? "--delimiter" : "--column") +
+                  " works only with --csv");
+  if (batch && command.batch.csv && command.batch.part > 1)
+    return refuse("--csv does not go with --part: a part cut at line ends may cut a quoted cell");
   if (batch && command.batch.part > 1 && arguments.size() - next > 1)
     return refuse("a part after the first takes one FILE at most");
   if (generate) {

@@ -27,10 +27,11 @@ struct TCommandLine {
     refuse,       // a wrong command line: say error
   };
   TAction action = TAction::refuse;
-  TBatchOptions batch;           // for batch: what the options ask
-  TGenerateOptions generate;     // for generate: what the options ask
-  std::size_t firstOperand = 0;  // the index of the first TEXT, FILE or CODE
-  std::string error;             // for refuse: what is wrong
+  TBatchOptions batch;               // for batch: what the options ask
+  bool batchDelimiterGiven = false;  // for batch: --delimiter was given
+  TGenerateOptions generate;         // for generate: what the options ask
+  std::size_t firstOperand = 0;      // the index of the first TEXT, FILE or CODE
+  std::string error;                 // for refuse: what is wrong
 };
 
 // The mode of the tool that an option belongs to. The batch, the history and the generator are

@@ -154,6 +154,39 @@ TEST(ParseCommandLine, BatchOptions) {
   EXPECT_EQ(cli::ParseCommandLine({"--batch", "--jobs=1024"}).batch.jobs, 1024u);
 }
 
+TEST(ParseCommandLine, CsvOptions) {
+  cli::TCommandLine command = cli::ParseCommandLine({"--batch", "--csv", "a.csv"});
+  EXPECT_TRUE(command.batch.csv);
+  EXPECT_EQ(command.batch.delimiter, ',');
+  EXPECT_EQ(command.batch.column, "");
+  command = cli::ParseCommandLine({"--batch", "--csv", "--column", "id card", "--delimiter=;"});
+  EXPECT_EQ(command.batch.column, "id card");
+  EXPECT_EQ(command.batch.delimiter, ';');
+
+  struct TDelimiter {
+    std::string_view value;
+    char delimiter;  // 0: refused
+  };
+  for (const TDelimiter& c : {TDelimiter{"tab", '\t'},
+                              {"TAB", '\t'},
+                              {"\t", '\t'},
+                              {"|", '|'},
+                              {"\"", 0},
+                              {"\n", 0},
+                              {";;", 0},
+                              {"", 0},
+                              {"\xC2\xA7", 0}}) {
+    command = cli::ParseCommandLine({"--batch", "--csv", "--delimiter", c.value});
+    if (c.delimiter == 0) {
+      EXPECT_NE(command.error, "") << c.value;
+    } else {
+      EXPECT_EQ(command.batch.delimiter, c.delimiter) << c.value;
+    }
+  }
+  EXPECT_EQ(cli::ParseCommandLine({"--batch", "--csv", "--part", "2"}).error,
+            "--csv does not go with --part: a part cut at line ends may cut a quoted cell");
+}
+
 TEST(ParseCommandLine, GenerateOptions) {
   cli::TCommandLine command = cli::ParseCommandLine({"--generate", "12"});
   EXPECT_EQ(command.generate.count, 12u);
@@ -247,6 +280,10 @@ TEST(Options, AnOptionOfAModeWorksOnlyWithTheOptionThatChoosesIt) {
     const std::vector<std::string> chooser = ModeOptionWithValue(option.mode);
     arguments.insert(arguments.begin(), chooser.begin(), chooser.end());
     if (option.mode == cli::TMode::generate) arguments.pop_back();  // it takes no TEXT
+    // An option of a form of the batch's input needs that form's option too.
+    if (cli::ParseCommandLine(arguments).error ==
+        std::string(option.name) + " works only with --csv")
+      arguments.insert(arguments.begin() + 1, "--csv");
     const cli::TCommandLine command = cli::ParseCommandLine(arguments);
     EXPECT_EQ(command.error, "") << testing::PrintToString(arguments);
   }

@@ -138,6 +138,19 @@ void AppendJsonStringPiece(std::string& out, std::string_view bytes) {
   AppendWithEscapes(out, bytes, IsC1Control, EscapeForJson);
 }
 
+void AppendCsvCell(std::string& out, std::string_view bytes) {
+  if (bytes.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += bytes;
+    return;
+  }
+  out += '"';
+  for (const char byte : bytes) {
+    if (byte == '"') out += '"';
+    out += byte;
+  }
+  out += '"';
+}
+
 void AppendTsvCell(std::string& out, std::string_view bytes) {
   AppendWithEscapes(out, bytes, IsC1Control, EscapeForTsv);
 }

@@ -24,6 +24,11 @@ void AppendJsonStringPiece(std::string& out, std::string_view bytes);
 // not end inside a UTF-8 sequence. AppendTsvCell(out, "a\tb\xFF") appends "a\\tb\\xFF".
 void AppendTsvCell(std::string& out, std::string_view bytes);
 
+// Appends bytes as one CSV cell of comma-separated output, as RFC 4180 writes it: in quotes, with
+// each quote doubled, when they hold a comma, a quote, CR or LF; else as they stand. Any other
+// byte is copied. AppendCsvCell(out, "a,\"b\"") appends "\"a,\"\"b\"\"\"".
+void AppendCsvCell(std::string& out, std::string_view bytes);
+
 // Appends bytes for a message, as AppendTsvCell does but with a backslash as it stands, so that a
 // Windows path reads as typed: TAB, CR and LF become \t \r \n, every other control character
 // (C0, DEL, C1), each byte of a character that shows nothing or reorders the text around it (the

@@ -334,8 +334,21 @@ std::string TsvHeader(const TFieldList& fields) {
   return line + '\n';
 }
 
+std::string CsvHeaderCells(const TFieldList& fields) {
+  std::string cells;
+  for (const TField field : fields) {
+    if (!cells.empty()) cells += ',';
+    cells += lookup::RowOf(field).name;
+  }
+  return cells;
+}
+
 TRecordWriter::TRecordWriter(const lookup::TRegionNames& regionNames, bool json, TFieldList fields)
-    : json_(json),
+    : TRecordWriter(regionNames, json ? TRecordForm::json : TRecordForm::tsv, std::move(fields)) {}
+
+TRecordWriter::TRecordWriter(const lookup::TRegionNames& regionNames, TRecordForm form,
+                             TFieldList fields)
+    : json_(form == TRecordForm::json),
       fields_(std::move(fields)),
       textPosition_(static_cast<std::size_t>(
           std::find(fields_.begin(), fields_.end(), TField::text) - fields_.begin())),
@@ -343,14 +356,17 @@ TRecordWriter::TRecordWriter(const lookup::TRegionNames& regionNames, bool json,
           fields_.begin(), fields_.begin() + static_cast<std::ptrdiff_t>(textPosition_),
           [](TField field) { return field == TField::error || field == TField::reason; })),
       lookups_(lookup::LookupsOf(fields_)) {
+  const bool json = json_;
   TPrepared& p = prepared_;
   p.begin = json ? "{" : "";
   p.end = json ? "}\n" : "\n";
   p.quote = json ? "\"" : "";
-  p.appendText = json ? AppendJsonString : AppendTsvCell;
+  p.appendText = json ? AppendJsonString : form == TRecordForm::csv ? AppendCsvCell : AppendTsvCell;
   for (const TFieldRow& row : kFieldTable) {
-    // JSON: ,"name": before the value; TSV: a TAB.
-    const std::string start = json ? ",\"" + std::string(row.name) + "\":" : "\t";
+    // JSON: ,"name": before the value; TSV: a TAB; CSV: a comma.
+    const std::string start = json                       ? ",\"" + std::string(row.name) + "\":"
+                              : form == TRecordForm::csv ? ","
+                                                         : "\t";
     p.starts.push_back(start);
     p.quotedStarts.push_back(start + std::string(p.quote));
     p.nulls.push_back(json ? start + "null" : start);

@@ -36,6 +36,14 @@ TFieldListReading ReadFieldList(std::string_view list);
 // The header line of the TSV output, LF included: the names of fields, TAB-separated.
 std::string TsvHeader(const TFieldList& fields = AllFields());
 
+// The names of fields as CSV cells, comma-separated, without a line end: the field names that
+// --csv writes after an input's header cells.
+std::string CsvHeaderCells(const TFieldList& fields = AllFields());
+
+// The forms a record is written in: a TSV line, a JSON line, or CSV cells, comma-separated, each
+// quoted where RFC 4180 needs it.
+enum class TRecordForm { tsv, json, csv };
+
 // Writes records, JSON or TSV, with the fields of a list. Made once per run: every name that a
 // record can carry is escaped here once, so that a record is mostly copies of prepared pieces into
 // the output.
@@ -62,6 +70,8 @@ class TRecordWriter {
   // For records judged with regionNames.
   TRecordWriter(const lookup::TRegionNames& regionNames, bool json,
                 TFieldList fields = AllFields());
+  TRecordWriter(const lookup::TRegionNames& regionNames, TRecordForm form,
+                TFieldList fields = AllFields());
   // Its prepared pieces point into its own bytes.
   TRecordWriter(const TRecordWriter&) = delete;
   TRecordWriter& operator=(const TRecordWriter&) = delete;
@@ -70,7 +80,8 @@ class TRecordWriter {
   // {"text":"110101000101120","valid":true,"type":"idnum15","region_code":"110101","region":"北京市东城区",
   //  "birth_date":"1900-01-01","birth_day":2,"sex":"female","checksum":"none","upgraded":"110101190001011201",...}
   // or {"text":"110105194912310021","valid":false,"reason":"checksum","expected_check":"X"};
-  // or as one TSV line and an LF, a cell for each field; cells that do not apply are empty.
+  // or as one TSV line and an LF, a cell for each field; cells that do not apply are empty; or as
+  // CSV cells and an LF, likewise.
   void Append(std::string& out, const lookup::TLineRecord& record) const;
 
   // For a record written in parts, the text in between: appends the fields of the list before its

@@ -37,7 +37,8 @@ veskaro_record MissingRecord(std::string_view text) noexcept {
 static_assert(VESKARO_REASON_ENCODING == static_cast<int>(lookup::TReason::encoding) &&
                   VESKARO_REASON_CHECKSUM == static_cast<int>(lookup::TReason::checksum) &&
                   VESKARO_REASON_NO_TEXT == static_cast<int>(lookup::TReason::missing) &&
-                  VESKARO_REASON_NO_TEXT == std::size(lookup::kReasonWords),
+                  VESKARO_REASON_ROW == static_cast<int>(lookup::TReason::row) &&
+                  VESKARO_REASON_ROW == std::size(lookup::kReasonWords),
               "veskaro_reason has the values of lookup::TReason");
 static_assert(VESKARO_TYPE_IDNUM18 == std::size(lookup::kTypeWords) &&
                   VESKARO_SEX_FEMALE == std::size(lookup::kSexWords) &&

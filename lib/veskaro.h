@@ -144,8 +144,10 @@ typedef enum veskaro_reason {
   VESKARO_REASON_CHARACTERS = 3, /* "characters": a non-digit where a digit belongs */
   VESKARO_REASON_DATE = 4,       /* "date": no real calendar date */
   VESKARO_REASON_CHECKSUM = 5,   /* "checksum": the check character does not match */
-  VESKARO_REASON_NO_TEXT = 6     /* "missing": a NULL text, which is no text at all (the batch
+  VESKARO_REASON_NO_TEXT = 6,    /* "missing": a NULL text, which is no text at all (the batch
                                     never has one) */
+  VESKARO_REASON_ROW = 7         /* "row": a CSV row that cannot be read as its header's cells
+                                    (the batch's --csv alone has one) */
 } veskaro_reason;
 VESKARO_API const char* veskaro_reason_name(veskaro_reason reason);
 

@@ -77,6 +77,7 @@ static void TestNames(void) {
       {veskaro_reason_name(VESKARO_REASON_ENCODING), "encoding"},
       {veskaro_reason_name(VESKARO_REASON_CHECKSUM), "checksum"},
       {veskaro_reason_name(VESKARO_REASON_NO_TEXT), "missing"},
+      {veskaro_reason_name(VESKARO_REASON_ROW), "row"},
       {veskaro_reason_name(VESKARO_REASON_MISSING), NULL},
       {veskaro_dated_name(VESKARO_DATED_AT_BIRTH), "at_birth"},
       {veskaro_dated_name(VESKARO_DATED_UNDATED), "undated"},
@@ -240,7 +241,7 @@ static void TestMisuse(void) {
   }
   EXPECT(veskaro_type_name((veskaro_type)3) == NULL && veskaro_sex_name((veskaro_sex)9) == NULL);
   EXPECT(veskaro_checksum_name((veskaro_checksum)-1) == NULL);
-  EXPECT(veskaro_reason_name((veskaro_reason)7) == NULL);
+  EXPECT(veskaro_reason_name((veskaro_reason)8) == NULL);
   EXPECT(veskaro_dated_name((veskaro_dated)-3) == NULL);
   EXPECT(veskaro_field_name((veskaro_field)VESKARO_FIELD_COUNT) == NULL);
   EXPECT(veskaro_field_name((veskaro_field)-1) == NULL);

@@ -21,8 +21,9 @@
 namespace lookup {
 
 // Why a line is no valid number: the first test it fails. The parser's faults, in its order, after
-// encoding, which comes first; last, missing, for a value that is no text at all, which a line
-// never is. The C library's veskaro_reason has the same values; TableIsWhole names the last one.
+// encoding, which comes first; then missing, for a value that is no text at all, which a line
+// never is; last, row, for a CSV row that cannot be read as the header's cells. The C library's
+// veskaro_reason has the same values; TableIsWhole names the last one.
 enum class TReason : std::uint8_t {
   none,        // the line is a valid number
   encoding,    // the bytes are not UTF-8
@@ -31,11 +32,12 @@ enum class TReason : std::uint8_t {
   date,        // no real calendar date
   checksum,    // the check character does not match
   missing,     // no text at all: the library's NULL text, Python's None, NaN or NA
+  row,         // a CSV row with other than the header's number of cells, or an unclosed quote
 };
 
 // The words of the reasons from encoding on, as records write them: kReasonWords[0] is encoding's.
-inline constexpr std::string_view kReasonWords[] = {"encoding", "length",   "characters",
-                                                    "date",     "checksum", "missing"};
+inline constexpr std::string_view kReasonWords[] = {"encoding", "length",  "characters", "date",
+                                                    "checksum", "missing", "row"};
 
 // The reason of a text that fails the parser's test fault; TReason::none for nfNone.
 constexpr TReason ReasonOf(ascidnum::TIDNumFault fault) noexcept {
@@ -196,7 +198,7 @@ constexpr bool TableIsWhole() noexcept {
     if ((kFieldTable[i].kind == TFieldKind::word) != (kFieldTable[i].wordCount > 0)) return false;
   }
   return IndexOf(TField::regionNow) + 1 == kFieldCount &&
-         std::size(kReasonWords) == static_cast<std::size_t>(TReason::missing) &&
+         std::size(kReasonWords) == static_cast<std::size_t>(TReason::row) &&
          std::size(kDatedWords) == static_cast<std::size_t>(TRegionDated::undated) + 1;
 }
 static_assert(TableIsWhole(),

@@ -98,7 +98,7 @@ class Dtypes(unittest.TestCase):
         for name in ["region", "region_at_birth", "region_now"]:
             self.assertEqual(expected[name], veskaro.REGION_DTYPE)
         self.assertEqual(list(expected["expected_check"].categories), list("0123456789X"))
-        self.assertEqual(list(expected["reason"].categories), ["encoding", "length", "characters", "date", "checksum", "missing"])
+        self.assertEqual(list(expected["reason"].categories), ["encoding", "length", "characters", "date", "checksum", "missing", "row"])
         inputs = {
             "valid only": ["11010519491231002X"] * 3,
             "invalid only": ["", "hello"],
