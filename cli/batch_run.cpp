@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ascidnum.h"
 #include "escape.h"
 #include "lines.h"
 #include "progress.h"
@@ -152,6 +153,10 @@ void TBatchRun::Check(TInput& in, const std::string& name) {
     CheckInChunks(in, name);
     return;
   }
+  CheckOnThisThread(in, name);
+}
+
+void TBatchRun::CheckOnThisThread(TInput& in, const std::string& name) {
   TLineReader reader(in, options_.readSize, options_.part == 1);
   CheckLines<false>(reader, name);
   bytesBefore_ += reader.BytesRead();
@@ -298,7 +303,9 @@ TCsvColumn FindCsvColumn(const std::vector<std::string>& header, const std::stri
     return {0, "which column holds the numbers? Name it with --column NAME or --column N: " + list};
   }
   if (column.find_first_not_of("0123456789") == std::string::npos) {
-    const std::size_t number = column.size() > 9 ? 0 : std::stoul(column);
+    // Digits alone, at most nine of them: no conversion that could fail.
+    const std::size_t number =
+        column.size() > 9 ? 0 : ascidnum::DigitsValue(std::string_view(column));
     if (number >= 1 && number <= header.size()) return {number - 1, ""};
     return {0, "no column " + column + ": " + list};
   }

@@ -60,6 +60,9 @@ class TBatchRun {
   // Checks every line of in, one record each, and names in as name in messages. Stops at once
   // when the output fails; on a read error, says so and judges no partial line.
   void Check(TInput& in, const std::string& name);
+  // Checks every line of in as Check does with one job and no CSV, on the caller's thread: for a
+  // caller that needs neither, whose program then holds neither.
+  void CheckOnThisThread(TInput& in, const std::string& name);
   // Says that the input name could not be opened, for the errno value error.
   void CannotOpen(const std::string& name, int error);
   // True once the output has failed or closed: no further input needs to be read.

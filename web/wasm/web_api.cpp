@@ -324,6 +324,6 @@ WEB_EXPORT std::int32_t web_batch(std::int32_t json, std::int32_t header, const 
   }
   cli::TBatchRun run(options, lookup::BuiltInTable(), out, err);
   TCallerInput in;
-  run.Check(in, "<input>");
+  run.CheckOnThisThread(in, "<input>");
   return run.Finish();
 }
