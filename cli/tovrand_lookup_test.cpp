@@ -723,7 +723,9 @@ TEST(TovrandLookupBatch, MemoryDoesNotGrowWithTheLengthOfALine) {
     return WaitForExit(pid) == 0 ? peak : -1L;
   };
   std::signal(SIGPIPE, SIG_IGN);  // the feeder may meet a tool that has been stopped
-  const long small = peakKiB(10, '7');
+  // A line longer than a chunk of the threads, which is read on the run's own thread as a long line
+  // of any length is: the longer lines below may take no more than it.
+  const long small = peakKiB(std::size_t{2} << 20, '7');
   ASSERT_GT(small, 0);
   // A control byte takes six bytes in the record: still the record is written out as it grows.
   // The two buffers of 1 MiB each and what a piece of the line adds to the output's: 4 MiB. (The
@@ -731,8 +733,8 @@ TEST(TovrandLookupBatch, MemoryDoesNotGrowWithTheLengthOfALine) {
   for (const auto& [byte, mib] : {std::pair{'7', 64}, std::pair{'\x01', 16}}) {
     const long large = peakKiB(std::size_t(mib) << 20, byte);
     ASSERT_GT(large, 0);
-    EXPECT_LT(large - small, 4 * 1024) << "KiB at their peak: " << small << " for 10 bytes, "
-                                       << large << " for " << mib << " MiB of byte " << int{byte};
+    EXPECT_LT(large - small, 4 * 1024) << "KiB at their peak: " << small << " for 2 MiB, " << large
+                                       << " for " << mib << " MiB of byte " << int{byte};
   }
 }
 
