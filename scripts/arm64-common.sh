@@ -177,7 +177,9 @@ with_qemu() {
 
 # The tests that the first ctest run of scripts/arm64-test leaves out: the package test, which
 # runs later with the arm64 libraries in place; the install test, which builds its consumer with
-# this machine's compiler (the arm64 system test builds and runs one instead); and the one guard
-# case whose child, once it has become another user under qemu, binds no socket.
+# this machine's compiler (the arm64 system test builds and runs one instead); the guard case
+# whose child, once it has become another user under qemu, binds no socket; and the guard case of
+# a squatter that binds and closes the name in a loop, whose emulated squatter holds the name far
+# longer than the few milliseconds that the guard waits for it on a real processor.
 # shellcheck disable=SC2034 # read by the scripts that source this file
-arm64_excluded_tests='^(debian_package|veskaro_installed|InstanceGuard\.NameHeldByAnotherUserIsPassedOver)$'
+arm64_excluded_tests='^(debian_package|veskaro_installed|InstanceGuard\.NameHeldByAnotherUserIsPassedOver|InstanceGuard\.NameFlappingUnderAnotherUserRefusesNoStart)$'
