@@ -310,6 +310,17 @@ std::vector<bool> WantedFields(const std::vector<int>& fields) {
   return wanted;
 }
 
+// The field names as str, made once and kept while the process lives (never freed, as the
+// interpreter may be gone by the time static objects are).
+const std::vector<py::object>& FieldNameStrs() {
+  static const auto* const names = [] {
+    auto* made = new std::vector<py::object>;
+    for (const lookup::TFieldRow& row : lookup::kFieldTable) made->push_back(StrOf(row.name));
+    return made;
+  }();
+  return *names;
+}
+
 // The pointers of veskaro_columns for arrays; the birth date is worked out from birth_day, the
 // error also counts for reason (a value that is no text changes both), and the text needs none.
 veskaro_columns ColumnPointers(const std::vector<bool>& wanted, TColumnArrays& arrays) {
@@ -573,19 +584,21 @@ void CheckInto(TCheckCall& call, const py::sequence& values, const std::vector<i
 
   const auto asked = [&wanted](veskaro_field field) { return wanted[field]; };
   py::dict& columns = call.columns;
-  if (asked(VESKARO_FIELD_TEXT)) columns["text"] = TextColumn(texts.values);
-  if (asked(VESKARO_FIELD_VALID)) columns["valid"] = arrays.valid;
-  if (asked(VESKARO_FIELD_TYPE)) columns["type"] = arrays.type;
-  if (asked(VESKARO_FIELD_REGION_CODE)) columns["region_code"] = arrays.regionCode;
-  if (asked(VESKARO_FIELD_REGION)) columns["region"] = arrays.region.codes;
-  if (asked(VESKARO_FIELD_BIRTH_DATE)) columns["birth_date"] = arrays.birthDay;
-  if (asked(VESKARO_FIELD_BIRTH_DAY)) columns["birth_day"] = arrays.birthDay;
-  if (asked(VESKARO_FIELD_SEX)) columns["sex"] = arrays.sex;
-  if (asked(VESKARO_FIELD_CHECKSUM)) columns["checksum"] = arrays.checksum;
+  const auto nameOf = [](veskaro_field field) { return FieldNameStrs()[field]; };
+  if (asked(VESKARO_FIELD_TEXT)) columns[nameOf(VESKARO_FIELD_TEXT)] = TextColumn(texts.values);
+  if (asked(VESKARO_FIELD_VALID)) columns[nameOf(VESKARO_FIELD_VALID)] = arrays.valid;
+  if (asked(VESKARO_FIELD_TYPE)) columns[nameOf(VESKARO_FIELD_TYPE)] = arrays.type;
+  if (asked(VESKARO_FIELD_REGION_CODE))
+    columns[nameOf(VESKARO_FIELD_REGION_CODE)] = arrays.regionCode;
+  if (asked(VESKARO_FIELD_REGION)) columns[nameOf(VESKARO_FIELD_REGION)] = arrays.region.codes;
+  if (asked(VESKARO_FIELD_BIRTH_DATE)) columns[nameOf(VESKARO_FIELD_BIRTH_DATE)] = arrays.birthDay;
+  if (asked(VESKARO_FIELD_BIRTH_DAY)) columns[nameOf(VESKARO_FIELD_BIRTH_DAY)] = arrays.birthDay;
+  if (asked(VESKARO_FIELD_SEX)) columns[nameOf(VESKARO_FIELD_SEX)] = arrays.sex;
+  if (asked(VESKARO_FIELD_CHECKSUM)) columns[nameOf(VESKARO_FIELD_CHECKSUM)] = arrays.checksum;
   if (asked(VESKARO_FIELD_UPGRADED)) {
     // 18 bytes a number, all NUL where there is none.
     const char* const upgraded = arrays.upgraded.data();
-    columns["upgraded"] = StrColumn(count, [upgraded](std::size_t i, char*) {
+    columns[nameOf(VESKARO_FIELD_UPGRADED)] = StrColumn(count, [upgraded](std::size_t i, char*) {
       const char* const number = upgraded + 18 * i;
       return number[0] != '\0' ? std::string_view(number, 18) : std::string_view();
     });
@@ -598,16 +611,20 @@ void CheckInto(TCheckCall& call, const py::sequence& values, const std::vector<i
       return std::string_view(scratch, veskaro_error_message(errorBytes[i], scratch, 64));
     });
     MarkNotTextErrors(texts.values, texts.notText, errors);
-    columns["error"] = errors;
+    columns[nameOf(VESKARO_FIELD_ERROR)] = errors;
   }
   if (asked(VESKARO_FIELD_REASON)) {
     MarkNotTextReasons(texts, arrays.reason);
-    columns["reason"] = arrays.reason;
+    columns[nameOf(VESKARO_FIELD_REASON)] = arrays.reason;
   }
-  if (asked(VESKARO_FIELD_EXPECTED_CHECK)) columns["expected_check"] = arrays.expectedCheckCodes;
-  if (asked(VESKARO_FIELD_REGION_AT_BIRTH)) columns["region_at_birth"] = arrays.regionAtBirth.codes;
-  if (asked(VESKARO_FIELD_REGION_DATED)) columns["region_dated"] = arrays.regionDated;
-  if (asked(VESKARO_FIELD_REGION_NOW)) columns["region_now"] = arrays.regionNow.codes;
+  if (asked(VESKARO_FIELD_EXPECTED_CHECK))
+    columns[nameOf(VESKARO_FIELD_EXPECTED_CHECK)] = arrays.expectedCheckCodes;
+  if (asked(VESKARO_FIELD_REGION_AT_BIRTH))
+    columns[nameOf(VESKARO_FIELD_REGION_AT_BIRTH)] = arrays.regionAtBirth.codes;
+  if (asked(VESKARO_FIELD_REGION_DATED))
+    columns[nameOf(VESKARO_FIELD_REGION_DATED)] = arrays.regionDated;
+  if (asked(VESKARO_FIELD_REGION_NOW))
+    columns[nameOf(VESKARO_FIELD_REGION_NOW)] = arrays.regionNow.codes;
 }
 
 // The answers for every value of texts as numpy arrays by field name, each of the form FormOf
@@ -743,17 +760,6 @@ py::object RecordCell(lookup::TField field, const veskaro_record& record, const 
     case TField::regionNow: return StrOrNone(NameBytes(record.region_now));
   }
   return py::none();
-}
-
-// The field names as str, made once and kept while the process lives (never freed, as the
-// interpreter may be gone by the time static objects are).
-const std::vector<py::object>& FieldNameStrs() {
-  static const auto* const names = [] {
-    auto* made = new std::vector<py::object>;
-    for (const lookup::TFieldRow& row : lookup::kFieldTable) made->push_back(StrOf(row.name));
-    return made;
-  }();
-  return *names;
 }
 
 // The record of one value as a dict of plain values by field name, in the batch's order, the value
